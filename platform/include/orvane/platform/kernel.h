@@ -1,0 +1,91 @@
+// Win32 kernel subset: interlocked counters, threads, events, handles, errors, time,
+// module file names and the debugger output.
+#pragma once
+
+#include "types.h"
+
+// ---- Interlocked operations (full barriers, as on Windows) ------------------------------
+inline LONG InterlockedIncrement(LONG volatile* p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedDecrement(LONG volatile* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedExchange(LONG volatile* p, LONG v) { return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedExchangeAdd(LONG volatile* p, LONG v) { return __atomic_fetch_add(p, v, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedCompareExchange(LONG volatile* p, LONG exchange, LONG comparand) {
+  __atomic_compare_exchange_n(p, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return comparand;
+}
+inline void* InterlockedExchangePointer(void* volatile* p, void* v) {
+  return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST);
+}
+inline void* InterlockedCompareExchangePointer(void* volatile* p, void* exchange, void* comparand) {
+  __atomic_compare_exchange_n(p, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return comparand;
+}
+
+// ---- Errors ----------------------------------------------------------------------------
+WINBASEAPI DWORD WINAPI GetLastError(void);
+WINBASEAPI void WINAPI SetLastError(DWORD dwErrCode);
+
+// ---- Threads and processes ---------------------------------------------------------------
+// The kernel thread id (gettid), so it matches /proc/<pid>/task/<tid>, gdb and top -H.
+WINBASEAPI DWORD WINAPI GetCurrentThreadId(void);
+WINBASEAPI DWORD WINAPI GetCurrentProcessId(void);
+// A pseudo-handle, as on Windows; needs no CloseHandle.
+WINBASEAPI HANDLE WINAPI GetCurrentProcess(void);
+
+// The C runtime's thread start: returns a thread handle (0 on failure, errno set), which is
+// signalled when the thread ends and must be closed with CloseHandle.
+typedef unsigned(STDMETHODCALLTYPE* _beginthreadex_proc_type)(void*);
+WINBASEAPI uintptr_t _beginthreadex(void* security, unsigned stack_size,
+                                     _beginthreadex_proc_type start_address, void* arglist,
+                                     unsigned initflag, unsigned* thrdaddr);
+WINBASEAPI void _endthreadex(unsigned retval) __attribute__((noreturn));
+#define CREATE_SUSPENDED 0x00000004
+
+WINBASEAPI BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
+WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
+#define STILL_ACTIVE 259
+
+// ---- Events, waits and handles ----------------------------------------------------------
+WINBASEAPI HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* lpEventAttributes, BOOL bManualReset,
+                                      BOOL bInitialState, LPCSTR lpName);
+WINBASEAPI BOOL WINAPI SetEvent(HANDLE hEvent);
+WINBASEAPI BOOL WINAPI ResetEvent(HANDLE hEvent);
+
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+WINBASEAPI DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+
+WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject);
+#define DUPLICATE_CLOSE_SOURCE 0x00000001
+#define DUPLICATE_SAME_ACCESS 0x00000002
+WINBASEAPI BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
+                                       HANDLE hTargetProcessHandle, LPHANDLE lpTargetHandle,
+                                       DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
+
+// ---- Structured exceptions ----------------------------------------------------------------
+// Only the debugger's thread-naming code is understood: it names the calling thread
+// (pthread_setname_np, cut to the kernel's 15 characters) and returns normally. Its
+// arguments are {0x1000, name pointer, thread id (0xFFFFFFFF: the caller), flags}.
+#define MS_VC_EXCEPTION_THREAD_NAME 0x406D1388u
+#define EXCEPTION_CONTINUE_EXECUTION (-1)
+WINBASEAPI void WINAPI RaiseException(DWORD dwExceptionCode, DWORD dwExceptionFlags,
+                                      DWORD nNumberOfArguments, const ULONG_PTR* lpArguments);
+
+// ---- Debugger output, time, modules ---------------------------------------------------------
+// One write(2) of the whole string to standard error, so concurrent lines never interleave.
+WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
+
+// 100-nanosecond intervals since 1601-01-01 UTC.
+WINBASEAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
+
+// The full path of the shared object that contains hModule (a server's HINSTANCE is its load
+// address); NULL names the executable. Returns the length copied, 0 on failure.
+WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3

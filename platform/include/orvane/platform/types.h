@@ -1,0 +1,164 @@
+// Basic Win32 types, results and identifiers, with their Windows sizes on x86-64 Linux.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(ORVANE_PLATFORM_BUILD)
+#define WINBASEAPI extern "C" __attribute__((visibility("default")))
+#else
+#define WINBASEAPI extern "C"
+#endif
+// C++ entry points of the layer (those that take or return C++ types).
+#if defined(ORVANE_PLATFORM_BUILD)
+#define ORVANE_PLATFORM_CXX __attribute__((visibility("default")))
+#else
+#define ORVANE_PLATFORM_CXX
+#endif
+#define WINAPI
+#define STDMETHODCALLTYPE
+#define STDAPI extern "C" __attribute__((visibility("default"))) HRESULT STDMETHODCALLTYPE
+#define STDAPI_(type) extern "C" __attribute__((visibility("default"))) type STDMETHODCALLTYPE
+
+typedef int BOOL;
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef uint32_t ULONG;
+typedef uint32_t UINT;
+typedef int64_t LONGLONG;
+typedef uint64_t ULONGLONG;
+typedef uintptr_t ULONG_PTR;
+typedef uintptr_t DWORD_PTR;
+typedef int32_t HRESULT;
+typedef void* LPVOID;
+typedef const void* LPCVOID;
+typedef char* LPSTR;
+typedef const char* LPCSTR;
+typedef BYTE* LPBYTE;
+typedef DWORD* LPDWORD;
+typedef LONG* LPLONG;
+typedef BOOL* LPBOOL;
+typedef wchar_t OLECHAR;
+typedef OLECHAR* LPOLESTR;
+typedef const OLECHAR* LPCOLESTR;
+
+typedef void* HANDLE;
+typedef HANDLE* LPHANDLE;
+typedef struct HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+#define MAX_PATH 260
+
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+// No LPSECURITY_ATTRIBUTES typedef: ACE defines that name as a macro (int) off Windows.
+
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+typedef FILETIME* LPFILETIME;
+typedef FILETIME* PFILETIME;
+
+// ---- HRESULTs -------------------------------------------------------------------------
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+#define MAKE_HRESULT_VALUE(v) static_cast<HRESULT>(static_cast<uint32_t>(v))
+
+#define S_OK ((HRESULT)0)
+#define S_FALSE ((HRESULT)1)
+#define E_NOTIMPL MAKE_HRESULT_VALUE(0x80004001u)
+#define E_NOINTERFACE MAKE_HRESULT_VALUE(0x80004002u)
+#define E_POINTER MAKE_HRESULT_VALUE(0x80004003u)
+#define E_ABORT MAKE_HRESULT_VALUE(0x80004004u)
+#define E_FAIL MAKE_HRESULT_VALUE(0x80004005u)
+#define E_UNEXPECTED MAKE_HRESULT_VALUE(0x8000FFFFu)
+#define E_ACCESSDENIED MAKE_HRESULT_VALUE(0x80070005u)
+#define E_HANDLE MAKE_HRESULT_VALUE(0x80070006u)
+#define E_OUTOFMEMORY MAKE_HRESULT_VALUE(0x8007000Eu)
+#define E_INVALIDARG MAKE_HRESULT_VALUE(0x80070057u)
+#define CLASS_E_NOAGGREGATION MAKE_HRESULT_VALUE(0x80040110u)
+#define CLASS_E_CLASSNOTAVAILABLE MAKE_HRESULT_VALUE(0x80040111u)
+#define REGDB_E_READREGDB MAKE_HRESULT_VALUE(0x80040150u)
+#define REGDB_E_CLASSNOTREG MAKE_HRESULT_VALUE(0x80040154u)
+#define CO_E_NOTINITIALIZED MAKE_HRESULT_VALUE(0x800401F0u)
+#define CO_E_CLASSSTRING MAKE_HRESULT_VALUE(0x800401F3u)
+#define CO_E_DLLNOTFOUND MAKE_HRESULT_VALUE(0x800401F8u)
+#define CO_E_ERRORINDLL MAKE_HRESULT_VALUE(0x800401F9u)
+#define RPC_E_CHANGED_MODE MAKE_HRESULT_VALUE(0x80010106u)
+
+#define FACILITY_WIN32 7
+// The HRESULT_FROM_WIN32 rule: positive codes get the Win32 facility, others pass unchanged.
+inline HRESULT HRESULT_FROM_WIN32(unsigned long x) {
+  return static_cast<HRESULT>(x) <= 0
+             ? static_cast<HRESULT>(x)
+             : static_cast<HRESULT>((x & 0x0000FFFFu) | (FACILITY_WIN32 << 16) | 0x80000000u);
+}
+
+// ---- Win32 error codes -----------------------------------------------------------------
+#define ERROR_SUCCESS 0L
+#define NO_ERROR 0L
+#define ERROR_INVALID_FUNCTION 1L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_INVALID_DATA 13L
+#define ERROR_OUTOFMEMORY 14L
+#define ERROR_WRITE_PROTECT 19L
+#define ERROR_NOT_SUPPORTED 50L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_BUSY 170L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_MORE_DATA 234L
+#define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_BADDB 1009L
+#define ERROR_BADKEY 1010L
+#define ERROR_CANTOPEN 1011L
+#define ERROR_CANTREAD 1012L
+#define ERROR_CANTWRITE 1013L
+#define ERROR_REGISTRY_CORRUPT 1015L
+#define ERROR_REGISTRY_IO_FAILED 1016L
+#define ERROR_KEY_DELETED 1018L
+#define ERROR_KEY_HAS_CHILDREN 1020L
+#define ERROR_TIMEOUT 1460L
+
+// ---- GUIDs -----------------------------------------------------------------------------
+struct GUID {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+};
+typedef GUID IID;
+typedef GUID CLSID;
+typedef GUID* LPGUID;
+typedef CLSID* LPCLSID;
+typedef const GUID& REFGUID;
+typedef const IID& REFIID;
+typedef const CLSID& REFCLSID;
+
+// Identifiers compare as whole 16-byte values.
+inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
+inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return IsEqualGUID(a, b); }
+inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }

@@ -1,0 +1,22 @@
+// IUnknown and IClassFactory, with their standard identifiers.
+#pragma once
+
+#include "types.h"
+
+struct IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) = 0;
+  virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
+  virtual ULONG STDMETHODCALLTYPE Release() = 0;
+};
+typedef IUnknown* LPUNKNOWN;
+
+struct IClassFactory : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* pUnkOuter, REFIID riid,
+                                                   void** ppvObject) = 0;
+  virtual HRESULT STDMETHODCALLTYPE LockServer(BOOL fLock) = 0;
+};
+
+// {00000000-0000-0000-C000-000000000046}
+WINBASEAPI const IID IID_IUnknown;
+// {00000001-0000-0000-C000-000000000046}
+WINBASEAPI const IID IID_IClassFactory;

@@ -1,0 +1,8 @@
+// The one header the component includes for the platform it runs on.
+#pragma once
+
+#include "types.h"
+#include "unknwn.h"
+#include "kernel.h"
+#include "registry.h"
+#include "com.h"

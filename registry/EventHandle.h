@@ -1,0 +1,27 @@
+// A Win32 event whose operations answer HRESULTs.
+#pragma once
+
+#include <orvane/platform/windows.h>
+
+// The wrapper holds no event (Create not called, or it failed).
+#define ORVANE_E_NO_EVENT MAKE_HRESULT_VALUE(0x80040500u)
+// Wait's time ran out before the event was signalled.
+#define ORVANE_E_WAIT_TIMEOUT MAKE_HRESULT_VALUE(0x80040505u)
+
+class CEventHandle {
+ public:
+  CEventHandle() = default;
+  virtual ~CEventHandle();
+  CEventHandle(const CEventHandle&) = delete;
+  CEventHandle& operator=(const CEventHandle&) = delete;
+
+  // Replaces any event created before. The name may be null.
+  HRESULT Create(BOOL manualReset, BOOL initialState, const char* name);
+  HRESULT Set();
+  // S_OK when signalled, ORVANE_E_WAIT_TIMEOUT, ORVANE_E_NO_EVENT, or the last error.
+  HRESULT Wait(DWORD milliseconds);
+
+ private:
+  HANDLE m_handle = nullptr;
+  bool m_created = false;
+};

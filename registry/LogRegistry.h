@@ -1,0 +1,100 @@
+// The process-wide log registry: routing tables per module, the five output loggers, the
+// settings last read, and the reload thread.
+#pragma once
+
+#include <ace/Recursive_Thread_Mutex.h>
+#include <ace/Singleton.h>
+#include <ace/Synch_Traits.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+
+#include <orvane/platform/windows.h>
+
+#include "registry/LevelTable.h"
+#include "registry/ReloadThread.h"
+
+class ACE_Configuration;
+class ACE_Configuration_Section_Key;
+class CNullLogger;
+class CConsoleLogger;
+class CFileLogger;
+class CEventLogger;
+class CDebugLogger;
+
+class CLogRegistry {
+ public:
+  CLogRegistry();
+  ~CLogRegistry();
+  CLogRegistry(const CLogRegistry&) = delete;
+  CLogRegistry& operator=(const CLogRegistry&) = delete;
+
+  // Finds or adds the module's table, stores its address in *table, reloads, and writes the
+  // registration notice through the module's own table. Always S_OK.
+  HRESULT RegisterModule(const char* moduleName, std::atomic<LevelTable*>* table);
+  // Replaces the application name, reloads, writes the notice through the current logger.
+  HRESULT RegisterApplication(const char* applicationName, const char* moduleName);
+  // One configuration pass: S_OK, or E_FAIL when the settings root cannot be opened.
+  HRESULT Reload();
+
+  // The application name for the loggers: read on every line without a lock. The text it
+  // points to stays valid for the registry's life (replaced names are kept, never freed).
+  const char* ApplicationName() const { return m_applicationNameText.load(std::memory_order_acquire); }
+
+  // What ACE's DLL singleton and framework repository need.
+  const ACE_TCHAR* name();
+  const ACE_TCHAR* dll_name();
+
+  // For tests and tools: the logger of a given type, null if the registry has none.
+  CLogger* CurrentLogger() const { return m_currentLogger.load(std::memory_order_acquire); }
+  CLogger* LoggerOfType(int type) const;
+  const LevelTable& DefaultTable() const { return m_defaultTable; }
+  // Test seam: make a logger current and refill every table, as a load would.
+  void UseLoggerForTesting(CLogger* logger);
+
+  // Reading steps of a load; public so that they run on any ACE configuration store.
+  void ReadGlobalSettings(ACE_Configuration& config, const ACE_Configuration_Section_Key& root);
+  void ReadApplicationSettings(ACE_Configuration& config, const ACE_Configuration_Section_Key& root);
+
+ private:
+  typedef ACE_Guard<ACE_Recursive_Thread_Mutex> Guard;
+
+  void FillLevelTable(LevelTable& table, int level);
+  void RefillAllTables();
+  void SelectOutputLogger();
+  void SelectFileLogger();
+  LevelTable* FindOrAddModule(const std::string& moduleName);
+  void PublishApplicationName(const char* applicationName);
+
+  std::string m_applicationName;
+  bool m_tablesDirty = true;
+  bool m_fileOpened = false;
+  bool m_suppressUnknownApplications = false;
+  std::string m_openFilename;
+  ModuleMap m_modules;
+  ACE_Recursive_Thread_Mutex m_lock;
+  LONG m_reloadTime = 30000;
+  CReloadThread m_reloadThread;
+  LONG m_defaultLogLevel = 35;
+  bool m_truncateOutputFile = false;
+  LONG m_outputLoggerType = -1;
+  LONG m_previousOutputLoggerType = -1;
+  std::string m_outputFilename;
+  std::string m_previousOutputFilename;
+  LevelTable m_defaultTable;
+  std::atomic<CLogger*> m_currentLogger{nullptr};
+  CNullLogger* m_nullLogger = nullptr;
+  CConsoleLogger* m_consoleLogger = nullptr;
+  CFileLogger* m_fileLogger = nullptr;
+  CEventLogger* m_eventLogger = nullptr;
+  CDebugLogger* m_debugLogger = nullptr;
+
+  // Every application name ever registered, so a logger that read an old pointer never
+  // reads freed memory; m_applicationNameText points into one of them.
+  std::set<std::string> m_applicationNames;
+  std::atomic<const char*> m_applicationNameText{""};
+};
+
+// The registry's single instance, deleted when the module's framework components go.
+typedef ACE_DLL_Singleton_T<CLogRegistry, ACE_SYNCH_MUTEX> CLogRegistrySingleton;
