@@ -64,13 +64,19 @@ class CLogRegistry {
   void RefillAllTables();
   void SelectOutputLogger();
   void SelectFileLogger();
+  void WriteSelectionNotice(const char* notice);
+  bool OpenOutputFile(const std::string& path, bool truncate);
   LevelTable* FindOrAddModule(const std::string& moduleName);
   void PublishApplicationName(const char* applicationName);
 
   std::string m_applicationName;
   bool m_tablesDirty = true;
   bool m_fileOpened = false;
+  // The file logger's last Open succeeded (it holds a file).
+  bool m_fileLoggerHasFile = false;
   bool m_suppressUnknownApplications = false;
+  // The last load of an unknown application made the null logger current.
+  bool m_unknownSuppressed = false;
   std::string m_openFilename;
   ModuleMap m_modules;
   ACE_Recursive_Thread_Mutex m_lock;

@@ -1,0 +1,39 @@
+// The logger object a client module holds: its module name and its module's routing table.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include <orvane/orvane.h>
+
+#include "logger/DelegatingModuleLogger.h"
+#include "logger/UnknownBase.h"
+#include "registry/LevelTable.h"
+
+class CModuleLogger : public CUnknownBase, public CDelegatingModuleLogger {
+ public:
+  explicit CModuleLogger(IUnknown* outer);
+  ~CModuleLogger() override;
+
+  // The object's own identity; IModuleLogger's IUnknown delegates (CDelegatingModuleLogger).
+  using CUnknownBase::QueryInterface;
+  using CUnknownBase::AddRef;
+  using CUnknownBase::Release;
+
+  HRESULT STDMETHODCALLTYPE RegisterModule(const char* moduleName) override;
+  bool STDMETHODCALLTYPE IsRegistered() override;
+  void STDMETHODCALLTYPE Log(int level, const char* text) override;
+  bool STDMETHODCALLTYPE IsSuppressed(int level) override;
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  HRESULT STDMETHODCALLTYPE RegisterApplication(const char* applicationName) override;
+
+  IModuleLogger* Interface() { return this; }
+
+ protected:
+  IUnknown* FindInterface(REFIID riid) override;
+
+ private:
+  // Written by the registry under its lock; read by Log without one.
+  std::atomic<LevelTable*> m_levelTable{nullptr};
+  std::string m_moduleName;
+};

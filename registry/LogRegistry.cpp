@@ -1,0 +1,233 @@
+#include "registry/LogRegistry.h"
+
+#include <ace/Configuration.h>
+
+#include <cstdio>
+
+#include <orvane/platform/AceRegistryConfiguration.h>
+
+#include "com/ModuleState.h"
+#include "sinks/ConsoleLogger.h"
+#include "sinks/DebugLogger.h"
+#include "sinks/EventLogger.h"
+#include "sinks/FileLogger.h"
+#include "sinks/NullLogger.h"
+
+namespace {
+
+const char kSettingsRoot[] = "Software\\Vantrel\\Logging\\Orvane";
+const char kApplicationsSettings[] = "Applications Settings";
+const int kNoticeLevel = 30;
+const int kStartLevel = 35;
+const size_t kNoticeSize = 256;
+
+HRESULT ReloadTheRegistry() {
+  CLogRegistry* registry = CLogRegistrySingleton::instance();
+  return registry != nullptr ? registry->Reload() : E_FAIL;
+}
+
+bool ReadInteger(ACE_Configuration& config, const ACE_Configuration_Section_Key& key,
+                 const char* name, u_int& value) {
+  return config.get_integer_value(key, name, value) == 0;
+}
+
+// Levels above 45 count as 45; the comparison is unsigned, so 0xFFFFFFFF is 45 too.
+LONG ClampLevel(u_int value) { return value > kMaxLevel ? kMaxLevel : static_cast<LONG>(value); }
+
+}  // namespace
+
+CLogRegistry::CLogRegistry() : m_reloadThread(&ReloadTheRegistry), m_defaultTable(kLevelTableSize) {
+  m_nullLogger = new CNullLogger();
+  m_consoleLogger = new CConsoleLogger();
+  m_fileLogger = new CFileLogger();
+  m_eventLogger = new CEventLogger();
+  m_debugLogger = new CDebugLogger();
+
+  if (FAILED(m_eventLogger->Connect())) {
+    delete m_eventLogger;
+    m_eventLogger = nullptr;
+    m_currentLogger.store(m_nullLogger, std::memory_order_release);
+  } else {
+    m_currentLogger.store(m_eventLogger, std::memory_order_release);
+  }
+
+  FillLevelTable(m_defaultTable, kStartLevel);
+  m_reloadThread.Start(static_cast<DWORD>(m_reloadTime));
+}
+
+CLogRegistry::~CLogRegistry() {
+  m_reloadThread.Stop();
+
+  for (auto& module : m_modules) delete module.second;
+  m_modules.clear();
+
+  delete m_nullLogger;
+  delete m_consoleLogger;
+  delete m_fileLogger;
+  delete m_eventLogger;
+  delete m_debugLogger;
+}
+
+const ACE_TCHAR* CLogRegistry::name() { return "CLogRegistry"; }
+
+const ACE_TCHAR* CLogRegistry::dll_name() { return ModulePath(); }
+
+CLogger* CLogRegistry::LoggerOfType(int type) const {
+  switch (type) {
+    case 0: return m_nullLogger;
+    case 1: return m_consoleLogger;
+    case 2: return m_eventLogger;
+    case 3: return m_fileLogger;
+    case 4: return m_debugLogger;
+    default: return nullptr;
+  }
+}
+
+void CLogRegistry::UseLoggerForTesting(CLogger* logger) {
+  Guard guard(m_lock);
+  m_currentLogger.store(logger, std::memory_order_release);
+  RefillAllTables();
+}
+
+LevelTable* CLogRegistry::FindOrAddModule(const std::string& moduleName) {
+  auto found = m_modules.find(moduleName);
+  if (found != m_modules.end()) return found->second;
+  LevelTable* table = new LevelTable(kLevelTableSize);
+  CopyLevelTable(m_defaultTable, *table);
+  m_modules.emplace(moduleName, table);
+  return table;
+}
+
+HRESULT CLogRegistry::RegisterModule(const char* moduleName, std::atomic<LevelTable*>* table) {
+  Guard guard(m_lock);
+  LevelTable* moduleTable = FindOrAddModule(moduleName);
+  table->store(moduleTable, std::memory_order_release);
+
+  Reload();
+
+  // snprintf cuts a long name safely: the notice keeps its first 255 characters.
+  char notice[kNoticeSize];
+  std::snprintf(notice, sizeof notice, "The Module \"%s\" registered to the LogRegistry", moduleName);
+  if (CLogger* logger = LevelTableEntry(*moduleTable, kNoticeLevel))
+    logger->Write(moduleName, kNoticeLevel, notice);
+  return S_OK;
+}
+
+void CLogRegistry::PublishApplicationName(const char* applicationName) {
+  m_applicationName = applicationName;
+  const std::string& kept = *m_applicationNames.insert(m_applicationName).first;
+  m_applicationNameText.store(kept.c_str(), std::memory_order_release);
+}
+
+HRESULT CLogRegistry::RegisterApplication(const char* applicationName, const char* moduleName) {
+  char notice[kNoticeSize];
+  std::snprintf(notice, sizeof notice, "The application \"%s\" registered to the LogRegistry",
+                applicationName);
+  {
+    Guard guard(m_lock);
+    PublishApplicationName(applicationName);
+  }
+  Reload();
+  CurrentLogger()->Write(moduleName, kNoticeLevel, notice);
+  return S_OK;
+}
+
+void CLogRegistry::FillLevelTable(LevelTable& table, int level) {
+  CLogger* current = m_currentLogger.load(std::memory_order_relaxed);
+  for (int i = 1; i <= kMaxLevel; ++i)
+    table[static_cast<size_t>(i)].store(i <= level ? current : m_nullLogger,
+                                        std::memory_order_release);
+}
+
+void CLogRegistry::RefillAllTables() {
+  FillLevelTable(m_defaultTable, m_defaultLogLevel);
+  for (auto& module : m_modules) CopyLevelTable(m_defaultTable, *module.second);
+}
+
+HRESULT CLogRegistry::Reload() {
+  ACE_Configuration_Win32Registry config(HKEY_LOCAL_MACHINE);
+  ACE_Configuration_Section_Key root;
+  Guard guard(m_lock);
+  if (config.expand_path(config.root_section(), kSettingsRoot, root, 1) != 0) return E_FAIL;
+  ReadGlobalSettings(config, root);
+  ReadApplicationSettings(config, root);
+  return S_OK;
+}
+
+void CLogRegistry::ReadGlobalSettings(ACE_Configuration& config,
+                                      const ACE_Configuration_Section_Key& root) {
+  u_int value = 0;
+  if (ReadInteger(config, root, "ReloadTime(millisec)", value)) {
+    m_reloadTime = static_cast<LONG>(value);
+    m_reloadThread.SetPeriod(value);
+  }
+  m_truncateOutputFile = ReadInteger(config, root, "TruncateOutputFile", value) && value != 0;
+  g_timestamp.store(ReadInteger(config, root, "Timestamp", value) && value != 0);
+  g_threadId.store(ReadInteger(config, root, "ThreadID", value) && value != 0);
+  m_suppressUnknownApplications =
+      ReadInteger(config, root, "SuppressUnknownApplications", value) && value != 0;
+  if (ReadInteger(config, root, "OutputLoggerType", value))
+    m_outputLoggerType = static_cast<LONG>(value);
+  ACE_TString filename;
+  if (config.get_string_value(root, "OutputFilename", filename) == 0)
+    m_outputFilename = filename.c_str();
+  else
+    m_outputFilename.clear();
+}
+
+void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
+                                           const ACE_Configuration_Section_Key& root) {
+  ACE_Configuration_Section_Key applications;
+  if (config.expand_path(root, kApplicationsSettings, applications, 0) != 0) return;
+
+  // An empty name names no key: such a load takes the steps of an unknown application.
+  ACE_Configuration_Section_Key application;
+  const bool known = !m_applicationName.empty() &&
+                     config.expand_path(applications, m_applicationName.c_str(), application, 0) == 0;
+  if (!known) {
+    if (m_suppressUnknownApplications) {
+      m_currentLogger.store(m_nullLogger, std::memory_order_release);
+      m_unknownSuppressed = true;
+    }
+    SelectOutputLogger();
+    RefillAllTables();
+    return;
+  }
+
+  // The suppression of an unknown application ends when its key appears: select its output
+  // afresh instead of staying on the null logger until the settings change.
+  if (m_unknownSuppressed) {
+    m_unknownSuppressed = false;
+    m_previousOutputLoggerType = -1;
+  }
+
+  u_int value = 0;
+  if (ReadInteger(config, application, "OutputLoggerType", value) && value != 5)
+    m_outputLoggerType = static_cast<LONG>(value);
+  ACE_TString filename;
+  if (config.get_string_value(application, "OutputFilename", filename) == 0)
+    m_outputFilename = filename.c_str();
+  SelectOutputLogger();
+
+  if (ReadInteger(config, application, "DefaultLogLevel", value)) {
+    const LONG level = ClampLevel(value);
+    if (level != m_defaultLogLevel) {
+      m_defaultLogLevel = level;
+      m_tablesDirty = true;
+    }
+  }
+  if (m_tablesDirty) {
+    RefillAllTables();
+    m_tablesDirty = false;
+  }
+
+  ACE_TString moduleName;
+  for (int index = 0; config.enumerate_sections(application, index, moduleName) == 0; ++index) {
+    ACE_Configuration_Section_Key module;
+    if (config.expand_path(application, moduleName.c_str(), module, 0) != 0) continue;
+    // A module key without a readable level follows the application's level.
+    LONG level = m_defaultLogLevel;
+    if (ReadInteger(config, module, "DefaultLogLevel", value)) level = ClampLevel(value);
+    FillLevelTable(*FindOrAddModule(moduleName.c_str()), level);
+  }
+}

@@ -1,0 +1,122 @@
+// Switching the output on changes of the configured type and file name.
+#include <algorithm>
+
+#include "RegistryFixture.h"
+#include "logger/ModuleLogger.h"
+
+namespace {
+
+class OutputSelectionTest : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    UseConsole();
+    m_object = new CModuleLogger(nullptr);
+    m_object->RegisterModule("netio");  // first load: the console becomes current
+  }
+  void TearDown() override {
+    m_object->Release();
+    RegistryTest::TearDown();
+  }
+  // Sets the output, loads, and returns what the console printed meanwhile.
+  std::string Select(DWORD type, const std::string& file) {
+    OutputCapture out(STDOUT_FILENO);
+    SetRoot("OutputLoggerType", type);
+    if (file.empty())
+      settings::DeleteValue(settings::kRoot, "OutputFilename");
+    else
+      SetRootString("OutputFilename", file);
+    EXPECT_EQ(m_object->Reload(), S_OK);
+    return out.Text();
+  }
+  std::string File(const char* name) { return m_store->File(name); }
+  CLogger* Current() { return Registry().CurrentLogger(); }
+  CLogger* Logger(int type) { return Registry().LoggerOfType(type); }
+
+  static constexpr const char* kChange = "[#Notice   (Orvane)] Change the logger\n";
+  static constexpr const char* kChanged = "[#Notice   (Orvane)] Logger changed\n";
+  CModuleLogger* m_object = nullptr;
+};
+
+TEST_F(OutputSelectionTest, NothingChangedWritesNothing) {
+  EXPECT_EQ(Select(1, ""), "");
+  EXPECT_EQ(Current(), Logger(1));
+}
+
+TEST_F(OutputSelectionTest, TypesThatSelectNoLoggerKeepTheCurrentOneAndStillAnnounce) {
+  struct Case { DWORD type; const char* file; };
+  for (const Case& c : {Case{7, ""}, Case{0xFFFFFFFBu, ""}, Case{2, ""}, Case{3, ""},
+                        Case{1, "name-only-changes.log"}, Case{3, "/no/such/dir/x.log"}}) {
+    EXPECT_EQ(Select(c.type, c.file), std::string(kChange) + kChanged) << c.type << " " << c.file;
+    EXPECT_EQ(Current(), Logger(1));
+    EXPECT_EQ(Select(1, ""), std::string(kChange) + kChanged) << "back to the plain console";
+  }
+}
+
+TEST_F(OutputSelectionTest, TypeZeroTakesTheFirstNoticeOnly) {
+  EXPECT_EQ(Select(0, ""), kChange);
+  EXPECT_EQ(Current(), Logger(0));
+}
+
+TEST_F(OutputSelectionTest, FileIsOpenedOnceAndKeptAcrossOtherTypes) {
+  SetRoot("TruncateOutputFile", 1);
+  {
+    FILE* old = std::fopen(File("a.log").c_str(), "w");
+    std::fputs("old content\n", old);
+    std::fclose(old);
+  }
+  EXPECT_EQ(Select(3, File("a.log")), kChange);
+  EXPECT_EQ(Current(), Logger(3));
+  m_object->Log(20, "first");
+  EXPECT_EQ(Select(1, File("a.log")), kChanged)
+      << "the change notice went into the file, the console got the second";
+  EXPECT_EQ(Select(3, File("a.log")), kChange);
+  m_object->Log(20, "second");
+  CloseRegistry();
+  const std::string a = ReadFile(File("a.log"));
+  EXPECT_EQ(a.find("old content"), std::string::npos) << "emptied at the first open";
+  EXPECT_NE(a.find("first"), std::string::npos) << "not emptied when selected again";
+  EXPECT_NE(a.find("second"), std::string::npos);
+  EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 5) << a;
+}
+
+TEST_F(OutputSelectionTest, NewFileNameClosesTheOldFileAndOpensTheNew) {
+  Select(3, File("a.log"));
+  m_object->Log(20, "in a");
+  EXPECT_EQ(Select(3, File("b.log")), "");
+  m_object->Log(20, "in b");
+  CloseRegistry();
+  const std::string a = ReadFile(File("a.log"));
+  const std::string b = ReadFile(File("b.log"));
+  EXPECT_NE(a.find("Change the logger"), std::string::npos);
+  EXPECT_NE(b.find("Logger changed"), std::string::npos);
+  EXPECT_NE(b.find("in b"), std::string::npos);
+  // Numbering goes on across files: a holds lines 0..2, b starts at 3.
+  EXPECT_EQ(b.substr(0, 2), "3\t") << b;
+}
+
+TEST_F(OutputSelectionTest, AfterAFailedReopenTheEarlierFileIsAppendedToAgain) {
+  SetRoot("TruncateOutputFile", 1);
+  Select(3, File("a.log"));
+  m_object->Log(20, "before");
+  Select(3, "/no/such/dir/b.log");
+  m_object->Log(20, "dropped while no file is open");
+  Select(3, File("a.log"));
+  m_object->Log(20, "after");
+  CloseRegistry();
+  const std::string a = ReadFile(File("a.log"));
+  EXPECT_NE(a.find("before"), std::string::npos) << "reopened for appending, not emptied";
+  EXPECT_NE(a.find("after"), std::string::npos);
+  EXPECT_EQ(a.find("dropped"), std::string::npos);
+}
+
+TEST_F(OutputSelectionTest, EmptyNameAfterAFileWasOpenedKeepsTheOutput) {
+  Select(3, File("a.log"));
+  Select(3, "");
+  EXPECT_EQ(Current(), Logger(3));
+  m_object->Log(20, "still here");
+  CloseRegistry();
+  EXPECT_NE(ReadFile(File("a.log")).find("still here"), std::string::npos);
+}
+
+}  // namespace
