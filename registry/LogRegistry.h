@@ -103,4 +103,10 @@ class CLogRegistry {
 };
 
 // The registry's single instance, deleted when the module's framework components go.
-typedef ACE_DLL_Singleton_T<CLogRegistry, ACE_SYNCH_MUTEX> CLogRegistrySingleton;
+class CLogRegistrySingleton : public ACE_DLL_Singleton_T<CLogRegistry, ACE_SYNCH_MUTEX> {
+ public:
+  // ACE's accessor, with first calls let in one at a time. When first calls race, ACE
+  // registers a framework component for every racer, and its repository refuses all but
+  // one without freeing them.
+  static CLogRegistry* instance();
+};

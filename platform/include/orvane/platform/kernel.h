@@ -40,12 +40,18 @@ WINBASEAPI uintptr_t _beginthreadex(void* security, unsigned stack_size,
                                      unsigned initflag, unsigned* thrdaddr);
 WINBASEAPI void _endthreadex(unsigned retval) __attribute__((noreturn));
 #define CREATE_SUSPENDED 0x00000004
+// Lets a thread created with CREATE_SUSPENDED run; returns the previous suspend count, or
+// (DWORD)-1 on failure.
+WINBASEAPI DWORD WINAPI ResumeThread(HANDLE hThread);
 
+// Linux cannot end one thread safely: a running thread is not terminated (FALSE,
+// ERROR_NOT_SUPPORTED) and runs to its end; for a thread that has ended it is TRUE.
 WINBASEAPI BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
 WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 #define STILL_ACTIVE 259
 
 // ---- Events, waits and handles ----------------------------------------------------------
+// Events are private to the process: a non-empty name is refused (ERROR_NOT_SUPPORTED).
 WINBASEAPI HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* lpEventAttributes, BOOL bManualReset,
                                       BOOL bInitialState, LPCSTR lpName);
 WINBASEAPI BOOL WINAPI SetEvent(HANDLE hEvent);
@@ -84,6 +90,14 @@ WINBASEAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime
 // The full path of the shared object that contains hModule (a server's HINSTANCE is its load
 // address); NULL names the executable. Returns the length copied, 0 on failure.
 WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+
+// Process exit as opposed to unload: a server's destructor runs at dlclose and at exit(),
+// and only at exit may other threads still be running. Each server arms the watch when it
+// attaches (DllEntry does); from then on OrvaneProcessIsExiting is TRUE once exit() has
+// begun, before any library destructor runs, and stays FALSE through dlclose. A server
+// loaded as a link-time dependency attaches before the program starts, too early to arm.
+WINBASEAPI void WINAPI OrvaneWatchProcessExit(void);
+WINBASEAPI BOOL WINAPI OrvaneProcessIsExiting(void);
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1

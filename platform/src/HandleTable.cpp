@@ -1,0 +1,135 @@
+// The process-wide table of live handles. A handle value names one entry, which holds one
+// reference to its object; values are never reused, so a stale handle stays invalid
+// instead of silently naming a newer object.
+#include <pthread.h>
+
+#include <new>
+#include <unordered_map>
+
+#include "KernelObjects.h"
+
+namespace orvane {
+namespace kernel {
+
+namespace {
+
+// Windows handle values are multiples of 4; starting high keeps small integers invalid.
+const uintptr_t kFirstHandle = 0x1000;
+const uintptr_t kHandleStep = 4;
+
+struct HandleTable {
+  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+  uintptr_t next = kFirstHandle;
+  std::unordered_map<uintptr_t, ObjectRef> entries;
+};
+
+// Never destroyed: threads may still close handles while the process exits.
+HandleTable& Table() {
+  static HandleTable* table = new HandleTable;
+  return *table;
+}
+
+class TableLock {
+ public:
+  TableLock() { pthread_mutex_lock(&Table().mutex); }
+  ~TableLock() { pthread_mutex_unlock(&Table().mutex); }
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
+};
+
+// The table is the only kernel state behind a lock: fork holds it, so the child never
+// inherits it locked by a thread that does not exist there.
+void LockBeforeFork() { pthread_mutex_lock(&Table().mutex); }
+void UnlockAfterFork() { pthread_mutex_unlock(&Table().mutex); }
+
+struct AtForkRegistration {
+  AtForkRegistration() {
+    Table();
+    pthread_atfork(&LockBeforeFork, &UnlockAfterFork, &UnlockAfterFork);
+  }
+} g_atForkRegistration;
+
+}  // namespace
+
+HANDLE InsertHandle(const ObjectRef& object) {
+  TableLock lock;
+  HandleTable& table = Table();
+  try {
+    uintptr_t value = table.next;
+    table.entries.emplace(value, object);
+    table.next += kHandleStep;
+    return reinterpret_cast<HANDLE>(value);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+ObjectRef LookupHandle(HANDLE handle) {
+  TableLock lock;
+  HandleTable& table = Table();
+  auto it = table.entries.find(reinterpret_cast<uintptr_t>(handle));
+  return it == table.entries.end() ? ObjectRef() : it->second;
+}
+
+ObjectRef LookupHandle(HANDLE handle, ObjectType type) {
+  ObjectRef object = LookupHandle(handle);
+  if (object && object->Type() != type) object.reset();
+  return object;
+}
+
+bool RemoveHandle(HANDLE handle) {
+  ObjectRef released;  // the object may die here: outside the lock
+  TableLock lock;
+  HandleTable& table = Table();
+  auto it = table.entries.find(reinterpret_cast<uintptr_t>(handle));
+  if (it == table.entries.end()) return false;
+  released.swap(it->second);
+  table.entries.erase(it);
+  return true;
+}
+
+}  // namespace kernel
+}  // namespace orvane
+
+using namespace orvane::kernel;
+
+namespace {
+
+bool IsCurrentProcess(HANDLE process) { return process == GetCurrentProcess(); }
+
+}  // namespace
+
+WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject) {
+  // As on Windows, closing the process pseudo-handle is a harmless no-op.
+  if (IsCurrentProcess(hObject)) return TRUE;
+  if (!RemoveHandle(hObject)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
+                                       HANDLE hTargetProcessHandle, LPHANDLE lpTargetHandle,
+                                       DWORD /*dwDesiredAccess*/, BOOL /*bInheritHandle*/,
+                                       DWORD dwOptions) {
+  // Only this process exists for the layer; every handle has full access and nothing is
+  // inherited across exec, so access and inheritance need no record.
+  if (!IsCurrentProcess(hSourceProcessHandle) || !IsCurrentProcess(hTargetProcessHandle)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  ObjectRef object = LookupHandle(hSourceHandle);
+  // Windows closes the source whatever else fails.
+  if (dwOptions & DUPLICATE_CLOSE_SOURCE) RemoveHandle(hSourceHandle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (lpTargetHandle == nullptr) return TRUE;
+  HANDLE duplicate = InsertHandle(object);
+  if (duplicate == nullptr) return FALSE;
+  *lpTargetHandle = duplicate;
+  return TRUE;
+}
