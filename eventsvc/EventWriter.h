@@ -1,0 +1,30 @@
+// Sends each event through its channel as one RFC 5424 datagram.
+#pragma once
+
+#include <orvane/eventsvc.h>
+
+#include "eventsvc/ComObject.h"
+
+namespace eventsvc {
+
+class CEventChannel;
+
+class CEventWriter final : public CComObject<IEventWriter, IID_IEventWriter> {
+ public:
+  // Takes over the caller's reference to channel. One reference, the caller's; null when
+  // out of memory (the channel's reference is then released).
+  static CEventWriter* Create(CEventChannel* channel);
+
+  // Lock-free and allocation-free: formats on the stack, sends without waiting.
+  HRESULT STDMETHODCALLTYPE WriteEvent(int severity, const char* application, const char* module,
+                                       const char* text, const char* header,
+                                       DWORD reserved) override;
+
+ private:
+  explicit CEventWriter(CEventChannel* channel) : m_channel(channel) {}
+  ~CEventWriter() override;
+
+  CEventChannel* const m_channel;
+};
+
+}  // namespace eventsvc

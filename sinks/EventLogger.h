@@ -1,0 +1,33 @@
+// Logger type 2: hands every line to the event service, with a severity from its level.
+#pragma once
+
+#include <orvane/platform/types.h>
+
+#include "sinks/Logger.h"
+
+struct IEventWriter;
+
+class CEventLogger final : public CLogger {
+ public:
+  CEventLogger() = default;
+  ~CEventLogger();
+  CEventLogger(const CEventLogger&) = delete;
+  CEventLogger& operator=(const CEventLogger&) = delete;
+
+  // Creates the service and a channel, asks the service for a writer and keeps its
+  // IEventWriter. S_OK, or the failure of the step that failed, with nothing held. Needs COM
+  // initialised on the calling thread; call once, before any Write (S_FALSE, changing
+  // nothing, when already connected).
+  HRESULT Connect();
+
+  // Needs a successful Connect; safe on many threads at once, takes no lock.
+  void Write(const char* moduleName, int level, const char* text) override;
+
+  // The event severity (0..3) of a level.
+  static int SeverityOf(int level);
+
+  static constexpr unsigned kMaxHeader = 255;
+
+ private:
+  IEventWriter* m_eventWriter = nullptr;
+};

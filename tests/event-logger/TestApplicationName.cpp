@@ -1,0 +1,13 @@
+#include "event-logger/TestApplicationName.h"
+
+#include <atomic>
+
+#include "sinks/Logger.h"
+
+namespace {
+std::atomic<const char*> g_applicationName{""};
+}
+
+void SetTestApplicationName(const char* name) { g_applicationName = name; }
+
+const char* CurrentApplicationName() { return g_applicationName.load(); }
