@@ -36,7 +36,10 @@ LONG ClampLevel(u_int value) { return value > kMaxLevel ? kMaxLevel : static_cas
 
 }  // namespace
 
+LONG CLogRegistry::s_liveCount = 0;
+
 CLogRegistry::CLogRegistry() : m_reloadThread(&ReloadTheRegistry), m_defaultTable(kLevelTableSize) {
+  InterlockedIncrement(&s_liveCount);
   m_nullLogger = new CNullLogger();
   m_consoleLogger = new CConsoleLogger();
   m_fileLogger = new CFileLogger();
@@ -66,6 +69,7 @@ CLogRegistry::~CLogRegistry() {
   delete m_fileLogger;
   delete m_eventLogger;
   delete m_debugLogger;
+  InterlockedDecrement(&s_liveCount);
 }
 
 const ACE_TCHAR* CLogRegistry::name() { return "CLogRegistry"; }

@@ -50,6 +50,8 @@ class CLogRegistry {
   CLogger* CurrentLogger() const { return m_currentLogger.load(std::memory_order_acquire); }
   CLogger* LoggerOfType(int type) const;
   const LevelTable& DefaultTable() const { return m_defaultTable; }
+  // Registries alive in the process: 0 or 1 unless something went wrong.
+  static LONG LiveCount() { return s_liveCount; }
   // Test seam: make a logger current and refill every table, as a load would.
   void UseLoggerForTesting(CLogger* logger);
 
@@ -100,6 +102,8 @@ class CLogRegistry {
   // reads freed memory; m_applicationNameText points into one of them.
   std::set<std::string> m_applicationNames;
   std::atomic<const char*> m_applicationNameText{""};
+
+  static LONG s_liveCount;
 };
 
 // The registry's single instance, deleted when the module's framework components go.

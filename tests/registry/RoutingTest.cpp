@@ -24,6 +24,20 @@ TEST_F(RoutingTest, NewRegistryWithoutEventServiceRoutesEverythingToTheNullLogge
   for (int level = 1; level <= 45; ++level) EXPECT_EQ(table[level].load(), registry.LoggerOfType(0));
 }
 
+TEST_F(RoutingTest, ModuleDetachDeletesTheRegistryExactlyOnce) {
+  CLogRegistry* first = &Registry();
+  EXPECT_EQ(&Registry(), first);
+  EXPECT_STREQ(first->name(), "CLogRegistry");
+  EXPECT_EQ(CLogRegistry::LiveCount(), 1);
+  CloseRegistry();
+  EXPECT_EQ(CLogRegistry::LiveCount(), 0);
+  CloseRegistry();
+  CLogRegistrySingleton::close();
+  EXPECT_EQ(CLogRegistry::LiveCount(), 0) << "closing again finds nothing to delete";
+  Registry();
+  EXPECT_EQ(CLogRegistry::LiveCount(), 1) << "an access after close starts a new cycle";
+}
+
 TEST_F(RoutingTest, ModulesShareATablePerExactName) {
   Client a, b, c;
   a->RegisterModule("netio");
