@@ -1,0 +1,40 @@
+#include "sinks/ConsoleLogger.h"
+
+#include <cstdio>
+
+#include <orvane/platform/kernel.h>
+
+#include "sinks/LineBuilder.h"
+#include "sinks/LocalTimeCache.h"
+
+void CConsoleLogger::Write(const char* moduleName, int level, const char* text) {
+  // Everything that can be read before taking the stream's lock is read here.
+  const bool timestamp = g_timestamp.load(std::memory_order_relaxed);
+  const bool threadId = g_threadId.load(std::memory_order_relaxed);
+  LocalTimeFields now{};
+  if (timestamp) now = ThreadLocalTimeCache().Now();
+  const char* const levelName = LevelName(level);
+  const char* const applicationName = CurrentApplicationName();
+
+  FILE* const out = stdout;
+  char buffer[1024];
+  flockfile(out);
+  CLineBuilder builder(buffer, sizeof buffer, out);
+  builder.Append('[');
+  if (timestamp) builder.AppendDatePrefix(now);
+  if (threadId) {
+    builder.Append("Thread[", 7);
+    builder.AppendHex(GetCurrentThreadId());
+    builder.Append("] ", 2);
+  }
+  builder.AppendPadded(levelName, 9);
+  builder.Append(' ');
+  builder.Append(applicationName);
+  builder.Append('(');
+  builder.Append(moduleName);
+  builder.Append(")] ", 3);
+  builder.Append(text);
+  builder.Append('\n');
+  builder.Flush();
+  funlockfile(out);
+}

@@ -1,0 +1,31 @@
+#include "sinks/DebugLogger.h"
+
+#include <orvane/platform/kernel.h>
+
+#include "sinks/LineBuilder.h"
+#include "sinks/LocalTimeCache.h"
+
+void CDebugLogger::Write(const char* moduleName, int level, const char* text) {
+  char line[kMaxLine + 1];
+  CLineBuilder builder(line, kMaxLine);
+  builder.Append('[');
+  if (g_timestamp.load(std::memory_order_relaxed)) {
+    builder.AppendDatePrefix(ThreadLocalTimeCache().Now());
+  }
+  builder.AppendPadded(LevelName(level), 9);
+  builder.Append(' ');
+  builder.Append(CurrentApplicationName());
+  builder.Append('(');
+  builder.Append(moduleName);
+  builder.Append(')');
+  if (g_threadId.load(std::memory_order_relaxed)) {
+    builder.Append(" (", 2);
+    builder.AppendHex(GetCurrentThreadId());
+    builder.Append(')');
+  }
+  builder.Append("] ", 2);
+  builder.Append(text);
+  builder.Append('\n');
+  line[builder.Length()] = '\0';
+  OutputDebugStringA(line);
+}

@@ -1,0 +1,57 @@
+// Logger type 3: numbered lines in a text file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include <orvane/platform/types.h>
+
+#include "sinks/LocalTimeCache.h"
+#include "sinks/SpinLock.h"
+#include "sinks/Logger.h"
+
+class CFileLogger final : public CLogger {
+ public:
+  // The header ("[level app(module)] ") is cut to this many characters.
+  static constexpr unsigned kMaxHeader = 255;
+
+  CFileLogger() = default;
+  ~CFileLogger();
+  CFileLogger(const CFileLogger&) = delete;
+  CFileLogger& operator=(const CFileLogger&) = delete;
+
+  // Closes the current file (its lines reach the disk), then opens path for writing:
+  // emptied when truncate is true, appended to otherwise. S_OK, or E_FAIL with no file open.
+  // The line numbering goes on across files.
+  HRESULT Open(const char* path, bool truncate);
+
+  // While no file is open the line is dropped and takes no number, so the numbers in the
+  // files stay 0..N-1 for the N lines written.
+  void Write(const char* moduleName, int level, const char* text) override;
+
+ private:
+  // Lines are numbered, stamped and copied into the active half of m_buffers under m_lock.
+  // A full half is written to the stream under m_outputLock alone, so other threads go on
+  // numbering and queueing lines into the other half while the system call runs.
+  static constexpr size_t kHalfSize = 64 * 1024;
+
+  size_t PlacePrefix(char* bodyStart);
+  void Queue(const char* line, size_t length, const char* textOutside, size_t textLength);
+  void WriteOut(const char* data, size_t length);
+  void CloseFile();
+
+  // Held for a few tens of nanoseconds per line, so a spinning lock: a sleeping mutex costs
+  // a wake-up per hand-over under contention. It guards every field; m_file changes only
+  // under both locks.
+  CSpinLock m_lock;
+  std::mutex m_outputLock;  // the stream's writes; taken after m_lock, never before it
+  FILE* m_file = nullptr;
+  // 32-bit, printed signed as the line's number; kept unsigned so that it wraps, not overflows.
+  uint32_t m_lineCount = 0;
+  CLocalTimeCache m_clock;
+  std::unique_ptr<char[]> m_buffers;  // two halves, allocated by the first Open
+  char* m_active = nullptr;
+  size_t m_activeLength = 0;
+};

@@ -1,0 +1,65 @@
+// Hand-written formatting of a log line into a caller's buffer: no printf parsing and no
+// heap on the logging path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+struct LocalTimeFields;
+
+class CLineBuilder {
+ public:
+  // Appends past capacity are cut: the line keeps its first capacity characters.
+  CLineBuilder(char* buffer, size_t capacity) : m_buffer(buffer), m_capacity(capacity) {}
+  // Appends past capacity write the buffer to the stream, which the caller holds locked
+  // (flockfile or a lock of its own), so nothing is cut; Flush writes the rest.
+  CLineBuilder(char* buffer, size_t capacity, FILE* spillTo)
+      : m_buffer(buffer), m_capacity(capacity), m_spill(spillTo) {}
+  // Goes on after the length characters already in buffer (a cut header, for instance).
+  CLineBuilder(char* buffer, size_t capacity, size_t length)
+      : m_buffer(buffer), m_capacity(capacity), m_length(length < capacity ? length : capacity) {}
+
+  // The common case, room in the buffer, stays inline.
+  void Append(const char* text, size_t length) {
+    if (length <= m_capacity - m_length) {
+      std::memcpy(m_buffer + m_length, text, length);
+      m_length += length;
+    } else {
+      AppendPastCapacity(text, length);
+    }
+  }
+  void Append(const char* text) {  // null appends nothing
+    if (text != nullptr) Append(text, std::strlen(text));
+  }
+  void Append(char c) {
+    if (m_length < m_capacity) {
+      m_buffer[m_length++] = c;
+    } else {
+      AppendPastCapacity(&c, 1);
+    }
+  }
+  // Left-aligned in a field of width characters ("%-*s"); a longer text is not cut.
+  void AppendPadded(const char* text, size_t width);
+  void AppendPaddedTo(size_t width);  // spaces until the line holds width characters
+  void AppendHex(uint32_t value);     // "%x"
+  void AppendDecimal(int32_t value);  // "%d"
+  void AppendDatePrefix(const LocalTimeFields& time);  // "dd/mm/yyyy hh:mm:ss: "
+  void AppendTimeOfDay(const LocalTimeFields& time);   // "hh:mm:ss.mmm"
+
+  size_t Length() const { return m_length; }
+  size_t Remaining() const { return m_capacity - m_length; }
+  const char* Data() const { return m_buffer; }
+  // Writes what the buffer holds to the spill stream (no-op without one).
+  void Flush();
+
+ private:
+  void AppendPastCapacity(const char* text, size_t length);
+  void Spill();
+
+  char* m_buffer;
+  size_t m_capacity;
+  size_t m_length = 0;
+  FILE* m_spill = nullptr;
+};

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <orvane/platform/kernel.h>
+
+#include "LineCases.h"
+#include "SinkTestSupport.h"
+#include "sinks/ConsoleLogger.h"
+
+namespace {
+std::string WriteToConsole(const char* module, int level, const char* text) {
+  CConsoleLogger console;
+  CCapturedFd out(STDOUT_FILENO);
+  console.Write(module, level, text);
+  return out.Take();
+}
+}  // namespace
+
+TEST(ConsoleLogger, ExampleLines) {
+  struct Case {
+    int level;
+    const char* application;
+    const char* expected;
+  } const cases[] = {
+      {35, "Billing", "[#Info     Billing(netio)] connected\n"},
+      {5, "Billing", "[#Emergency Billing(netio)] connected\n"},
+      {35, "", "[#Info     (netio)] connected\n"},
+      {0, "Billing", "[#None     Billing(netio)] connected\n"},
+      {46, "Billing", "[#None     Billing(netio)] connected\n"},
+  };
+  CLineFlags flags(false, false);
+  for (const Case& c : cases) {
+    SetApplicationName(c.application);
+    EXPECT_EQ(WriteToConsole("netio", c.level, "connected"), c.expected);
+  }
+}
+
+TEST(ConsoleLogger, EveryCaseAndFlagMatchesTheLineFormat) {
+  const unsigned threadId = GetCurrentThreadId();
+  for (const LineCase& c : LineCases()) {
+    for (bool timestamp : {false, true}) {
+      for (bool withThreadId : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " module " << c.module
+                                        << " timestamp " << timestamp << " threadId " << withThreadId);
+        CLineFlags flags(timestamp, withThreadId);
+        SetApplicationName(c.application);
+        const LocalTimeFields before = LocalNow();
+        const std::string line = WriteToConsole(c.module, c.level, c.text);
+        const LocalTimeFields after = LocalNow();
+        CConsoleLogger namer;
+        EXPECT_TRUE(MatchesAtEitherTime(line, before, after, [&](const LocalTimeFields* time) {
+          return ConsoleLine(timestamp ? time : nullptr, withThreadId ? &threadId : nullptr,
+                             namer.LevelName(c.level), c.application, c.module, c.text);
+        })) << line;
+      }
+    }
+  }
+}
+
+TEST(ConsoleLogger, FlagsApplyFromTheNextLine) {
+  SetApplicationName("Billing");
+  CConsoleLogger console;
+  CCapturedFd out(STDOUT_FILENO);
+  CLineFlags flags(false, false);
+  console.Write("netio", 35, "one");
+  g_threadId.store(true);
+  console.Write("netio", 35, "two");
+  g_threadId.store(false);
+  console.Write("netio", 35, "three");
+  char thread[32];
+  snprintf(thread, sizeof thread, "Thread[%x] ", static_cast<unsigned>(GetCurrentThreadId()));
+  EXPECT_EQ(out.Take(), std::string("[#Info     Billing(netio)] one\n[") + thread +
+                            "#Info     Billing(netio)] two\n[#Info     Billing(netio)] three\n");
+}
+
+TEST(ConsoleLogger, NullArgumentsReadAsEmpty) {
+  SetApplicationName("Billing");
+  CLineFlags flags(false, false);
+  EXPECT_EQ(WriteToConsole(nullptr, 35, nullptr), "[#Info     Billing()] \n");
+}

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <orvane/platform/kernel.h>
+
+#include "LineCases.h"
+#include "SinkTestSupport.h"
+#include "sinks/DebugLogger.h"
+
+namespace {
+std::string WriteToDebugger(const char* module, int level, const char* text) {
+  CDebugLogger debug;
+  CCapturedFd err(STDERR_FILENO);
+  debug.Write(module, level, text);
+  return err.Take();
+}
+}  // namespace
+
+TEST(DebugLogger, ExampleLines) {
+  CLineFlags flags(false, false);
+  SetApplicationName("Billing");
+  EXPECT_EQ(WriteToDebugger("netio", 35, "connected"), "[#Info     Billing(netio)] connected\n");
+  EXPECT_EQ(WriteToDebugger("netio", 5, "connected"), "[#Emergency Billing(netio)] connected\n");
+  SetApplicationName("");
+  EXPECT_EQ(WriteToDebugger("netio", -1, "connected"), "[#None     (netio)] connected\n");
+}
+
+TEST(DebugLogger, EveryCaseAndFlagMatchesTheLineFormat) {
+  const unsigned threadId = GetCurrentThreadId();
+  for (const LineCase& c : LineCases()) {
+    for (bool timestamp : {false, true}) {
+      for (bool withThreadId : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " module " << c.module
+                                        << " timestamp " << timestamp << " threadId " << withThreadId);
+        CLineFlags flags(timestamp, withThreadId);
+        SetApplicationName(c.application);
+        const LocalTimeFields before = LocalNow();
+        const std::string line = WriteToDebugger(c.module, c.level, c.text);
+        const LocalTimeFields after = LocalNow();
+        CDebugLogger namer;
+        EXPECT_TRUE(MatchesAtEitherTime(line, before, after, [&](const LocalTimeFields* time) {
+          return DebugLine(timestamp ? time : nullptr, withThreadId ? &threadId : nullptr,
+                           namer.LevelName(c.level), c.application, c.module, c.text);
+        })) << line;
+      }
+    }
+  }
+}
+
+TEST(DebugLogger, LineIsCutAt255CharactersNewlineIncluded) {
+  CLineFlags flags(false, false);
+  SetApplicationName("Billing");
+  const std::string head = "[#Info     Billing(netio)] ";
+  // 255 characters with the newline: sent whole. 256 and more: the first 255, no newline.
+  const std::string fits(255 - head.size() - 1, 'x');
+  EXPECT_EQ(WriteToDebugger("netio", 35, fits.c_str()), head + fits + "\n");
+  const std::string oneOver = fits + "y";
+  EXPECT_EQ(WriteToDebugger("netio", 35, oneOver.c_str()), head + oneOver);
+  const std::string far(1000, 'z');
+  EXPECT_EQ(WriteToDebugger("netio", 35, far.c_str()), (head + far).substr(0, 255));
+  const std::string longModule(400, 'm');
+  EXPECT_EQ(WriteToDebugger(longModule.c_str(), 35, "connected"),
+            ("[#Info     Billing(" + longModule).substr(0, 255));
+}
+
+TEST(DebugLogger, ThreadIdFollowsTheModuleName) {
+  CLineFlags flags(false, true);
+  SetApplicationName("Billing");
+  char expected[128];
+  snprintf(expected, sizeof expected, "[#Info     Billing(netio) (%x)] connected\n",
+           static_cast<unsigned>(GetCurrentThreadId()));
+  EXPECT_EQ(WriteToDebugger("netio", 35, "connected"), expected);
+}
+
+TEST(DebugLogger, NullArgumentsReadAsEmpty) {
+  CLineFlags flags(false, false);
+  SetApplicationName("Billing");
+  EXPECT_EQ(WriteToDebugger(nullptr, 35, nullptr), "[#Info     Billing()] \n");
+}

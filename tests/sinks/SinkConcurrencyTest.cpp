@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <orvane/platform/kernel.h>
+
+#include "FileLines.h"
+#include "SinkTestSupport.h"
+#include "sinks/ConsoleLogger.h"
+#include "sinks/DebugLogger.h"
+#include "sinks/FileLogger.h"
+
+namespace {
+constexpr int kThreads = 8;
+constexpr int kLinesPerThread = 2000;
+
+// "w<thread>-<sequence>-" then filler; every fifth line is longer than any stack buffer.
+std::string TextOf(int thread, int sequence) {
+  const std::string head = "w" + std::to_string(thread) + "-" + std::to_string(sequence) + "-";
+  return head + std::string(sequence % 5 == 0 ? 3000 : 40, static_cast<char>('a' + thread));
+}
+
+// Runs body(thread) on kThreads threads, released together.
+template <typename Body>
+void RunTogether(Body body) {
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      body(t);
+    });
+  }
+  go.store(true);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Every line is one of the texts written, whole, and each thread's lines keep their order.
+void ExpectWholeOrderedLines(const std::vector<std::string>& texts, int expectedCount) {
+  std::map<int, int> nextSequence;
+  int count = 0;
+  for (const std::string& text : texts) {
+    const size_t dash = text.find('-');
+    ASSERT_EQ(text[0], 'w') << text.substr(0, 80);
+    const int thread = std::stoi(text.substr(1, dash - 1));
+    const int sequence = std::stoi(text.substr(dash + 1));
+    ASSERT_EQ(text, TextOf(thread, sequence)) << text.substr(0, 80);
+    ASSERT_EQ(sequence, nextSequence[thread]++) << "thread " << thread;
+    ++count;
+  }
+  EXPECT_EQ(count, expectedCount);
+}
+}  // namespace
+
+TEST(SinkConcurrency, FileLinesAreWholeAndNumberedInOrderWhileFilesChange) {
+  SetApplicationName("Billing");
+  CLineFlags flags(false, true);
+  CTempDir dir;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 4; ++i) paths.push_back(dir.File(("part" + std::to_string(i) + ".log").c_str()));
+  {
+    CFileLogger file;
+    ASSERT_EQ(file.Open(paths[0].c_str(), true), S_OK);
+    std::atomic<int> written{0};
+    std::thread switcher([&] {
+      // Reopens under the writers' feet, as a configuration pass may.
+      const int total = kThreads * kLinesPerThread;
+      for (size_t i = 1; i < paths.size(); ++i) {
+        while (written.load() < static_cast<int>(i) * total / static_cast<int>(paths.size())) {
+          std::this_thread::yield();
+        }
+        EXPECT_EQ(file.Open(paths[i].c_str(), true), S_OK);
+      }
+    });
+    RunTogether([&](int t) {
+      for (int i = 0; i < kLinesPerThread; ++i) {
+        file.Write("netio", 35, TextOf(t, i).c_str());
+        written.fetch_add(1);
+      }
+    });
+    switcher.join();
+  }
+  std::vector<std::string> texts;
+  long previous = -1;
+  for (const std::string& path : paths) {
+    for (const FileLine& line : SplitFileLines(ReadWholeFile(path))) {
+      ASSERT_TRUE(line.wellFormed) << line.body.substr(0, 80);
+      ASSERT_EQ(line.number, previous + 1);
+      previous = line.number;
+      const size_t close = line.body.find(")] ");
+      ASSERT_NE(close, std::string::npos);
+      const size_t textStart = std::max<size_t>(close + 3, 30) + 1;
+      ASSERT_EQ(line.body.compare(0, 27, "[#Info     Billing(netio) ("), 0);
+      texts.push_back(line.body.substr(textStart, line.body.size() - textStart - 1));
+    }
+  }
+  ExpectWholeOrderedLines(texts, kThreads * kLinesPerThread);
+}
+
+namespace {
+// The text of each "[...] text\n" line of a console or debugger capture.
+std::vector<std::string> TextsOf(const std::string& capture) {
+  std::vector<std::string> texts;
+  size_t start = 0;
+  while (start < capture.size()) {
+    const size_t end = capture.find('\n', start);
+    if (end == std::string::npos) {
+      texts.push_back("unterminated: " + capture.substr(start, 80));
+      break;
+    }
+    const size_t close = capture.find(")] ", start);
+    texts.push_back(close < end ? capture.substr(close + 3, end - close - 3) : capture.substr(start, 80));
+    start = end + 1;
+  }
+  return texts;
+}
+}  // namespace
+
+TEST(SinkConcurrency, ConsoleLinesNeverInterleave) {
+  SetApplicationName("Billing");
+  CLineFlags flags(true, true);
+  CConsoleLogger console;
+  CCapturedFd out(STDOUT_FILENO);
+  RunTogether([&](int t) {
+    for (int i = 0; i < kLinesPerThread; ++i) console.Write("netio", 35, TextOf(t, i).c_str());
+  });
+  ExpectWholeOrderedLines(TextsOf(out.Take()), kThreads * kLinesPerThread);
+}
+
+TEST(SinkConcurrency, DebuggerLinesNeverInterleave) {
+  SetApplicationName("Billing");
+  CLineFlags flags(true, true);
+  CDebugLogger debug;
+  CCapturedFd err(STDERR_FILENO);
+  constexpr int kShortLines = 500;
+  RunTogether([&](int t) {
+    // Short texts only: a long one is cut, which has its own test.
+    for (int i = 0; i < kShortLines; ++i) debug.Write("netio", 35, TextOf(t, i * 5 + 1).c_str());
+  });
+  std::map<int, int> counts;
+  for (const std::string& text : TextsOf(err.Take())) {
+    const int thread = std::stoi(text.substr(1));
+    const int sequence = std::stoi(text.substr(text.find('-') + 1));
+    ASSERT_EQ(text, TextOf(thread, sequence));
+    ASSERT_EQ(sequence, counts[thread]++ * 5 + 1);
+  }
+  ASSERT_EQ(counts.size(), static_cast<size_t>(kThreads));
+  for (const auto& entry : counts) EXPECT_EQ(entry.second, kShortLines);
+}

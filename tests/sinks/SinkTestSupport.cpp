@@ -1,0 +1,146 @@
+#include "SinkTestSupport.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include <ace/Date_Time.h>
+#include <ace/OS_NS_sys_time.h>
+
+#include "sinks/LocalTimeCache.h"
+#include "sinks/Logger.h"
+
+namespace {
+std::atomic<const char*> g_testApplicationName{""};
+}
+
+const char* CurrentApplicationName() { return g_testApplicationName.load(); }
+
+void SetApplicationName(const char* name) { g_testApplicationName.store(name); }
+
+CLineFlags::CLineFlags(bool timestamp, bool threadId)
+    : m_savedTimestamp(g_timestamp.load()), m_savedThreadId(g_threadId.load()) {
+  g_timestamp.store(timestamp);
+  g_threadId.store(threadId);
+}
+
+CLineFlags::~CLineFlags() {
+  g_timestamp.store(m_savedTimestamp);
+  g_threadId.store(m_savedThreadId);
+}
+
+CCapturedFd::CCapturedFd(int fd) : m_fd(fd) {
+  char path[] = "/tmp/orvane-sinks-capture-XXXXXX";
+  const int file = mkstemp(path);
+  if (file < 0) throw std::runtime_error("mkstemp failed");
+  m_path = path;
+  std::fflush(nullptr);
+  m_saved = dup(fd);
+  dup2(file, fd);
+  close(file);
+}
+
+CCapturedFd::~CCapturedFd() {
+  if (m_saved >= 0) Take();
+  unlink(m_path.c_str());
+}
+
+std::string CCapturedFd::Take() {
+  if (m_saved < 0) return "";
+  std::fflush(nullptr);
+  dup2(m_saved, m_fd);
+  close(m_saved);
+  m_saved = -1;
+  return ReadWholeFile(m_path);
+}
+
+CTempDir::CTempDir() {
+  char path[] = "/tmp/orvane-sinks-XXXXXX";
+  if (mkdtemp(path) == nullptr) throw std::runtime_error("mkdtemp failed");
+  m_path = path;
+}
+
+CTempDir::~CTempDir() {
+  const std::string command = "rm -rf '" + m_path + "'";
+  if (std::system(command.c_str()) != 0) std::perror("rm");
+}
+
+LocalTimeFields LocalNow() {
+  const ACE_Date_Time now(ACE_OS::gettimeofday());
+  return LocalTimeFields{static_cast<int>(now.year()),   static_cast<int>(now.month()),
+                         static_cast<int>(now.day()),    static_cast<int>(now.hour()),
+                         static_cast<int>(now.minute()), static_cast<int>(now.second()),
+                         now.microsec()};
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+namespace {
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::vector<char> buffer(static_cast<size_t>(length) + 1);
+  std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  va_end(args);
+  return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+// snprintf into 256 bytes: the line keeps its first 255 characters.
+std::string Cut255(const std::string& line) { return line.substr(0, 255); }
+}  // namespace
+
+std::string DatePrefix(const LocalTimeFields& t) {
+  return Printf("%02d/%02d/%04d %02d:%02d:%02d: ", t.day, t.month, t.year, t.hour, t.minute,
+                t.second);
+}
+
+std::string ConsoleLine(const LocalTimeFields* time, const unsigned* threadId, const char* levelName,
+                        const char* application, const char* module, const char* text) {
+  std::string line = "[";
+  if (time != nullptr) line += DatePrefix(*time);
+  if (threadId != nullptr) line += Printf("Thread[%x] ", *threadId);
+  line += Printf("%-9s %s(%s)] ", levelName, application, module);
+  line += Printf("%s\n", text);
+  return line;
+}
+
+std::string DebugLine(const LocalTimeFields* time, const unsigned* threadId, const char* levelName,
+                      const char* application, const char* module, const char* text) {
+  const std::string prefix = time != nullptr ? DatePrefix(*time) : "";
+  if (threadId != nullptr) {
+    return Cut255(Printf("[%s%-9s %s(%s) (%x)] %s\n", prefix.c_str(), levelName, application, module,
+                         *threadId, text));
+  }
+  return Cut255(Printf("[%s%-9s %s(%s)] %s\n", prefix.c_str(), levelName, application, module, text));
+}
+
+std::string FileLineBody(const unsigned* threadId, const char* levelName, const char* application,
+                         const char* module, const char* text) {
+  const std::string header =
+      threadId != nullptr
+          ? Cut255(Printf("[%-9s %s(%s) (%x)] ", levelName, application, module, *threadId))
+          : Cut255(Printf("[%-9s %s(%s)] ", levelName, application, module));
+  return Printf("%-30s %s\n", header.c_str(), text);
+}
