@@ -5,6 +5,7 @@
 
 namespace {
 const char kUnregisteredModuleName[] = "OrvaneConfig";
+const int kNullLoggerType = 0;
 }  // namespace
 
 CModuleLogger::CModuleLogger(IUnknown* outer)
@@ -25,6 +26,7 @@ HRESULT STDMETHODCALLTYPE CModuleLogger::RegisterModule(const char* moduleName) 
   CLogRegistry* registry = CLogRegistrySingleton::instance();
   if (registry == nullptr) return E_OUTOFMEMORY;
   m_moduleName = moduleName;
+  m_nullLogger = registry->LoggerOfType(kNullLoggerType);
   return registry->RegisterModule(moduleName, &m_levelTable);
 }
 
@@ -32,12 +34,12 @@ bool STDMETHODCALLTYPE CModuleLogger::IsRegistered() {
   return m_levelTable.load(std::memory_order_acquire) != nullptr;
 }
 
-// The hot path: one table load and one call; levels outside 1..45 find no logger.
+// The hot path: one table load and at most one call; levels outside 1..45 find no logger.
 void STDMETHODCALLTYPE CModuleLogger::Log(int level, const char* text) {
   const LevelTable* table = m_levelTable.load(std::memory_order_acquire);
   if (table == nullptr) return;
   CLogger* logger = LevelTableEntry(*table, level);
-  if (logger == nullptr) return;
+  if (logger == nullptr || logger == m_nullLogger) return;
   logger->Write(m_moduleName.c_str(), level, text != nullptr ? text : "");
 }
 
@@ -45,7 +47,7 @@ bool STDMETHODCALLTYPE CModuleLogger::IsSuppressed(int level) {
   const LevelTable* table = m_levelTable.load(std::memory_order_acquire);
   if (table == nullptr) return true;
   CLogger* logger = LevelTableEntry(*table, level);
-  return logger == nullptr || logger->IsNull();
+  return logger == nullptr || logger == m_nullLogger || logger->IsNull();
 }
 
 HRESULT STDMETHODCALLTYPE CModuleLogger::Reload() {

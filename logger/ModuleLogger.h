@@ -35,5 +35,8 @@ class CModuleLogger : public CUnknownBase, public CDelegatingModuleLogger {
  private:
   // Written by the registry under its lock; read by Log without one.
   std::atomic<LevelTable*> m_levelTable{nullptr};
+  // The registry's null logger, set before m_levelTable is published: a suppressed line
+  // ends here without the call to its empty Write.
+  CLogger* m_nullLogger = nullptr;
   std::string m_moduleName;
 };
