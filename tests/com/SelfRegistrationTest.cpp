@@ -1,0 +1,142 @@
+// DllRegisterServer and DllUnregisterServer against a private store.
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <orvane/orvane.h>
+
+#include "com/ComTestModule.h"
+#include "com/ModuleState.h"
+#include "com/RegistryDump.h"
+#include "support/TempStore.h"
+
+STDAPI DllRegisterServer(void);
+STDAPI DllUnregisterServer(void);
+
+namespace {
+
+const char kClassKey[] = "Software\\Classes\\CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}";
+
+std::string Sz(const std::string& text) { return std::to_string(REG_SZ) + ":" + text; }
+
+// The ten writes, as they appear below HKEY_LOCAL_MACHINE.
+RegistryDump ExpectedEntries() {
+  const std::string classKey = kClassKey;
+  const std::string classId = "{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}";
+  return {
+      {"Software", {}},
+      {"Software\\Classes", {}},
+      {"Software\\Classes\\CLSID", {}},
+      {classKey, {{"", Sz("Vantrel Orvane")}}},
+      {classKey + "\\InprocServer32", {{"", Sz(TestProgramPath())}, {"ThreadingModel", Sz("Both")}}},
+      {classKey + "\\ProgID", {{"", Sz("Vantrel Orvane.1")}}},
+      {classKey + "\\VersionIndependentProgID", {{"", Sz("Vantrel Orvane")}}},
+      {"Software\\Classes\\Vantrel Orvane", {{"", Sz("Vantrel Orvane")}}},
+      {"Software\\Classes\\Vantrel Orvane\\CLSID", {{"", Sz(classId)}}},
+      {"Software\\Classes\\Vantrel Orvane\\CurVer", {{"", Sz("Vantrel Orvane.1")}}},
+      {"Software\\Classes\\Vantrel Orvane.1", {{"", Sz("Vantrel Orvane")}}},
+      {"Software\\Classes\\Vantrel Orvane.1\\CLSID", {{"", Sz(classId)}}},
+  };
+}
+
+void SetString(const std::string& path, const char* name, const std::string& text) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>(text.size() + 1)), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+std::string DefaultValue(const char* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
+  char text[512] = "";
+  DWORD size = sizeof text;
+  DWORD type = REG_NONE;
+  const LONG status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS && type == REG_SZ ? text : "<no value>";
+}
+
+class SelfRegistrationTest : public ::testing::Test {
+ protected:
+  TempStore m_store;
+};
+
+TEST_F(SelfRegistrationTest, RegisterWritesExactlyTheTenEntries) {
+  ASSERT_EQ(DllRegisterServer(), S_OK);
+  const RegistryDump after = DumpRegistry(HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(after, ExpectedEntries()) << DescribeDifference(ExpectedEntries(), after);
+}
+
+TEST_F(SelfRegistrationTest, RegisterTwiceOverwritesInsteadOfAdding) {
+  ASSERT_EQ(DllRegisterServer(), S_OK);
+  // A stale path from an earlier installation is replaced.
+  SetString(std::string(kClassKey) + "\\InprocServer32", nullptr, "/old/place/liborvane.so");
+  ASSERT_EQ(DllRegisterServer(), S_OK);
+  const RegistryDump after = DumpRegistry(HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(after, ExpectedEntries()) << DescribeDifference(ExpectedEntries(), after);
+}
+
+TEST_F(SelfRegistrationTest, ProgIdsLeadBackToTheClass) {
+  ASSERT_EQ(DllRegisterServer(), S_OK);
+  for (const char* progIdClass : {"Vantrel Orvane.1\\CLSID", "Vantrel Orvane\\CLSID"}) {
+    const std::string text = DefaultValue(progIdClass);
+    const std::wstring wide(text.begin(), text.end());
+    CLSID classId{};
+    ASSERT_EQ(CLSIDFromString(wide.c_str(), &classId), S_OK) << progIdClass << ": " << text;
+    EXPECT_TRUE(IsEqualCLSID(classId, CLSID_OrvaneLogger)) << progIdClass;
+  }
+  EXPECT_EQ(DefaultValue("Vantrel Orvane\\CurVer"), "Vantrel Orvane.1");
+  EXPECT_EQ(DefaultValue("CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}\\ProgID"), "Vantrel Orvane.1");
+}
+
+TEST_F(SelfRegistrationTest, UnregisterRemovesTheThreeTreesWithWhatOthersAddedAndNothingElse) {
+  // Neighbours whose names share a prefix with ours, and the component's settings.
+  SetString("Software\\Classes\\CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F16}", nullptr, "Neighbour");
+  SetString("Software\\Classes\\Vantrel Orvane.2", nullptr, "Next version");
+  SetString("Software\\Classes\\Vantrel Orvane Tools\\CLSID", nullptr, "{0}");
+  SetString("Software\\Vantrel\\Logging\\Orvane", "OutputFilename", "/tmp/orvane.log");
+  const RegistryDump unrelated = DumpRegistry(HKEY_LOCAL_MACHINE);
+
+  ASSERT_EQ(DllRegisterServer(), S_OK);
+  // Others' additions below our keys, several levels deep.
+  SetString(std::string(kClassKey) + "\\InprocServer32\\Extra\\Deeper", "Note", "added later");
+  SetString(std::string(kClassKey) + "\\Implemented Categories\\{A}", nullptr, "");
+  SetString("Software\\Classes\\Vantrel Orvane.1\\Shell\\Open", "Verb", "open");
+  SetString("Software\\Classes\\Vantrel Orvane", "Extra", "value");
+
+  ASSERT_EQ(DllUnregisterServer(), S_OK);
+  const RegistryDump after = DumpRegistry(HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(after, unrelated) << DescribeDifference(unrelated, after);
+}
+
+TEST_F(SelfRegistrationTest, UnregisterWhenNothingIsRegisteredChangesNothing) {
+  SetString("Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}", nullptr, "Someone");
+  const RegistryDump before = DumpRegistry(HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(DllUnregisterServer(), S_OK);
+  EXPECT_EQ(DumpRegistry(HKEY_LOCAL_MACHINE), before);
+}
+
+// Not reporting S_OK here is deliberate: a registration tool must not announce entries
+// that were never written.
+TEST_F(SelfRegistrationTest, StoreThatCannotBeOpenedIsReportedAsFailure) {
+  const std::string notADirectory = m_store.File("plain-file");
+  std::ofstream(notADirectory) << "x";
+  setenv("ORVANE_REGISTRY", (notADirectory + "/registry.db").c_str(), 1);
+  EXPECT_TRUE(FAILED(DllRegisterServer()));
+  EXPECT_TRUE(FAILED(DllUnregisterServer()));
+}
+
+TEST_F(SelfRegistrationTest, ModuleThatCannotNameItsFileRegistersNothing) {
+  const RegistryDump before = DumpRegistry(HKEY_LOCAL_MACHINE);
+  const HINSTANCE instance = g_moduleInstance;
+  g_moduleInstance = reinterpret_cast<HINSTANCE>(0x1000);
+  const HRESULT result = DllRegisterServer();
+  g_moduleInstance = instance;
+  EXPECT_TRUE(FAILED(result));
+  EXPECT_EQ(DumpRegistry(HKEY_LOCAL_MACHINE), before);
+}
+
+}  // namespace

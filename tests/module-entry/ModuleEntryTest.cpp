@@ -1,0 +1,140 @@
+// The real liborvane.so loaded and unloaded: what its entry point does, what it exports,
+// and how servers tell an unload from the process's exit.
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "AceCallRecorder.h"
+#include "support/TempStore.h"
+
+namespace {
+
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? resolved : "";
+}
+
+std::string LibraryPath() { return ORVANE_LIBRARY; }
+
+bool IsLoaded(const std::string& path) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
+// Standard output of a command, and whether it exited with 0.
+std::string RunShell(const std::string& command, bool* succeeded) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    *succeeded = false;
+    return "";
+  }
+  std::string output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  *succeeded = pclose(pipe) == 0;
+  return output;
+}
+
+class ModuleEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetAceCalls(); }
+  TempStore m_store;
+};
+
+TEST_F(ModuleEntryTest, LoadAndUnloadWithoutObjectsInitialisesAndShutsDownAceOnce) {
+  const std::string library = LibraryPath();
+  ASSERT_FALSE(IsLoaded(library));
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  AceCalls calls = RecordedAceCalls();
+  EXPECT_EQ(calls.inits, 1);
+  EXPECT_EQ(calls.finis, 0);
+  EXPECT_TRUE(calls.removedDllComponents.empty());
+
+  ASSERT_EQ(dlclose(handle), 0);
+  calls = RecordedAceCalls();
+  EXPECT_EQ(calls.inits, 1);
+  EXPECT_EQ(calls.finis, 1);
+  // The module's path, as recorded at attach, names what detach removes.
+  EXPECT_EQ(calls.removedDllComponents, std::vector<std::string>{RealPath(library)});
+  EXPECT_FALSE(IsLoaded(library));
+}
+
+// Loaded through a link elsewhere, the module still knows its real file.
+TEST_F(ModuleEntryTest, ModulePathIsTheRealPathOfTheLibrary) {
+  const std::string alias = m_store.File("renamed-logger.so");
+  ASSERT_EQ(symlink(LibraryPath().c_str(), alias.c_str()), 0);
+  void* handle = dlopen(alias.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  ASSERT_EQ(dlclose(handle), 0);
+  EXPECT_EQ(RecordedAceCalls().removedDllComponents, std::vector<std::string>{RealPath(LibraryPath())});
+}
+
+TEST_F(ModuleEntryTest, LibraryCanBeLoadedAgainAfterAnUnload) {
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    void* handle = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    ASSERT_EQ(dlclose(handle), 0);
+    ASSERT_FALSE(IsLoaded(LibraryPath())) << "cycle " << cycle;
+  }
+  const AceCalls calls = RecordedAceCalls();
+  EXPECT_EQ(calls.inits, 3);
+  EXPECT_EQ(calls.finis, 3);
+}
+
+// GCC's unique symbols would make dlclose a no-op.
+TEST(LibrarySymbolsTest, NoUniqueSymbols) {
+  bool succeeded = false;
+  const std::string symbols = RunShell("readelf -Ws --wide '" + LibraryPath() + "'", &succeeded);
+  ASSERT_TRUE(succeeded);
+  ASSERT_NE(symbols.find("DllGetClassObject"), std::string::npos);  // readelf really read it
+  std::istringstream lines(symbols);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.find("UNIQUE"), std::string::npos) << line;
+}
+
+TEST(LibrarySymbolsTest, ExportsOnlyTheFourServerEntryPoints) {
+  bool succeeded = false;
+  const std::string symbols = RunShell("readelf --dyn-syms --wide '" + LibraryPath() + "'", &succeeded);
+  ASSERT_TRUE(succeeded);
+  std::set<std::string> exported;
+  std::istringstream lines(symbols);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string number, value, size, type, bind, visibility, section, name;
+    if (!(fields >> number >> value >> size >> type >> bind >> visibility >> section >> name)) continue;
+    if (section == "UND" || (bind != "GLOBAL" && bind != "WEAK")) continue;
+    exported.insert(name);
+  }
+  EXPECT_EQ(exported, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                                             "DllUnregisterServer"}));
+}
+
+std::string Probe(const char* mode, const char* environment = "") {
+  bool succeeded = false;
+  const std::string output =
+      RunShell(std::string(environment) + " '" + EXIT_PROBE + "' '" + PROBE_SERVER + "' " + mode, &succeeded);
+  return succeeded ? output : "failed: " + output;
+}
+
+TEST(ProcessExitTest, UnloadPassesANullReservedPointer) { EXPECT_EQ(Probe("unload"), "attach\ndetach unload\nunloaded\n"); }
+
+TEST(ProcessExitTest, ExitPassesANonNullReservedPointer) { EXPECT_EQ(Probe("exit"), "attach\ndetach exit\n"); }
+
+// A server whose attach failed set nothing up, so it gets no detach.
+TEST(ProcessExitTest, RefusedAttachGetsNoDetach) {
+  EXPECT_EQ(Probe("unload", "ORVANE_PROBE_REFUSE_ATTACH=1"), "attach refused\nunloaded\n");
+  EXPECT_EQ(Probe("exit", "ORVANE_PROBE_REFUSE_ATTACH=1"), "attach refused\n");
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// An in-process server loaded for one call to one of its exports, unloaded afterwards.
+#pragma once
+
+#include <string>
+
+class CServerLibrary {
+ public:
+  // A name without a slash is looked for in the current directory first, as regsvr32 does,
+  // before the loader's search path.
+  explicit CServerLibrary(const std::string& path);
+  ~CServerLibrary();
+
+  bool IsLoaded() const { return m_handle != nullptr; }
+  // The loader's reason when the library could not be loaded.
+  const std::string& LoadError() const { return m_loadError; }
+  // The library's own export of that name (not one of its dependencies'), or null.
+  void* FindExport(const char* name) const;
+
+  CServerLibrary(const CServerLibrary&) = delete;
+  CServerLibrary& operator=(const CServerLibrary&) = delete;
+
+ private:
+  void* m_handle;
+  std::string m_loadError;
+};
