@@ -1,4 +1,29 @@
 // The Win32 registry API over the machine-wide store (one SQLite file, see RegistryStore).
+//
+// How this store behaves where Windows leaves room or where it differs:
+// - The file is $ORVANE_REGISTRY, else $XDG_DATA_HOME/orvane/registry.db, else
+//   ~/.local/share/orvane/registry.db; it is made, with its folders, when missing. A file that
+//   is deleted or replaced is noticed at the next call; handles opened on the old file then
+//   fail with ERROR_KEY_DELETED. Each call is one transaction; a call that waits more than
+//   2 seconds for another process's write fails with ERROR_BUSY. A damaged file gives
+//   ERROR_REGISTRY_CORRUPT, a file that is not a store ERROR_BADDB, and neither is written.
+// - Predefined keys: HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT (= HKLM\Software\Classes).
+//   HKEY_CURRENT_USER is declared for source compatibility only: ERROR_INVALID_HANDLE.
+// - Names compare ASCII case-insensitively and keep the case they were created with; key
+//   names up to 255 characters, value names up to 16383, paths up to 512 names. One trailing
+//   backslash is accepted; a leading or doubled backslash gives ERROR_BADKEY.
+// - Handles carry the rights they were opened with (KEY_QUERY_VALUE, KEY_SET_VALUE,
+//   KEY_CREATE_SUB_KEY, KEY_ENUMERATE_SUB_KEYS); a call without the right gets
+//   ERROR_ACCESS_DENIED. A store file this process may not write reads normally and refuses
+//   writes with ERROR_ACCESS_DENIED.
+// - Value data is stored as given. REG_DWORD must be 4 bytes and REG_QWORD 8, or
+//   ERROR_INVALID_PARAMETER. A string stored without its terminator is returned with the
+//   size it was stored with; when the buffer has room, a terminator is written after it
+//   (two for REG_MULTI_SZ), not counted in the size.
+// - Subkeys and values enumerate in upper-cased name order (the default value first).
+//   On ERROR_MORE_DATA for a name, lpcchName is left as it was.
+// - RegDeleteKeyA refuses a key with subkeys, and the predefined keys and HKLM\Software,
+//   with ERROR_ACCESS_DENIED. Class strings are not kept: RegEnumKeyExA returns "".
 #pragma once
 
 #include "types.h"

@@ -1,0 +1,38 @@
+// The open HKEYs of the process. Not locked itself: the store's lock guards it.
+#pragma once
+
+#include <orvane/platform/registry.h>
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace orvane_registry {
+
+// Key ids of the keys every store has from its creation.
+constexpr int64_t kMachineRootId = 1;
+constexpr int64_t kSoftwareId = 2;
+constexpr int64_t kClassesRootId = 3;
+
+struct SKeyRef {
+  // Identity of the store the key lives in; 0 for a predefined key, which follows whichever
+  // store is open, as HKEY_LOCAL_MACHINE does on Windows.
+  uint64_t storeInstance = 0;
+  int64_t keyId = 0;
+  DWORD access = 0;
+};
+
+class CRegistryHandleTable {
+ public:
+  HKEY Add(const SKeyRef& ref);
+  // ERROR_INVALID_HANDLE for a handle that was never returned or is closed.
+  LONG Lookup(HKEY handle, SKeyRef& ref) const;
+  LONG Remove(HKEY handle);
+  void Clear() { m_keys.clear(); }
+
+ private:
+  // Handle values are never reused, so a stale handle cannot reach another key.
+  uintptr_t m_next = 0x1000;
+  std::unordered_map<uintptr_t, SKeyRef> m_keys;
+};
+
+}  // namespace orvane_registry

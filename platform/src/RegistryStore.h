@@ -1,0 +1,135 @@
+// The process's connection to the registry file: one SQLite connection, reopened when the
+// file's location or identity changes and after fork, with one short transaction per call.
+#pragma once
+
+#include <orvane/platform/registry.h>
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "RegistryHandleTable.h"
+
+namespace orvane_registry {
+
+// How long a call waits for another process's write before it fails with ERROR_BUSY: long
+// enough for any ordinary commit, short enough that a configuration load never hangs.
+constexpr int kBusyTimeoutMs = 2000;
+
+struct SValue {
+  std::string name;
+  DWORD type = REG_NONE;
+  std::string data;
+};
+
+class CRegistryStore {
+ public:
+  static CRegistryStore& Instance();
+
+  // Runs fn (returning a Win32 code) as one transaction, or inside the calling thread's
+  // open transaction. A write is committed only when fn succeeds.
+  template <class Fn>
+  LONG Read(Fn&& fn) {
+    return Run(false, fn);
+  }
+  template <class Fn>
+  LONG Write(Fn&& fn) {
+    return Run(true, fn);
+  }
+  // Runs fn under the store's lock without touching the file (handle bookkeeping).
+  template <class Fn>
+  LONG Locked(Fn&& fn) {
+    Lock();
+    const LONG rc = fn();
+    Unlock();
+    return rc;
+  }
+
+  // The calling thread's explicit transaction: while it is open, the store stays locked to
+  // that thread and its calls join the transaction.
+  LONG BeginThreadTransaction();
+  LONG EndThreadTransaction(bool commit);
+
+  // Everything below is valid only inside Read, Write or Locked.
+  CRegistryHandleTable& Handles() { return m_handles; }
+  uint64_t InstanceId() const { return m_instance; }
+
+  LONG KeyExists(int64_t id, bool& exists);
+  // ERROR_FILE_NOT_FOUND when parent has no child of that folded name.
+  LONG FindChild(int64_t parent, const std::string& folded, int64_t& child);
+  LONG CreateChild(int64_t parent, const std::string& name, int64_t& child);
+  // ERROR_NO_MORE_ITEMS past the last child, in folded-name order.
+  LONG ChildAt(int64_t parent, DWORD index, std::string& name, int64_t& writeTime);
+  LONG HasChildren(int64_t id, bool& has);
+  LONG DeleteKey(int64_t id);
+  LONG GetValue(int64_t key, const std::string& folded, SValue& value);
+  LONG ValueAt(int64_t key, DWORD index, SValue& value);
+  LONG SetValue(int64_t key, const std::string& name, DWORD type, const void* data, size_t size);
+  LONG DeleteValue(int64_t key, const std::string& folded);
+
+ private:
+  CRegistryStore();
+
+  template <class Fn>
+  LONG Run(bool write, Fn& fn) {
+    Lock();
+    LONG rc = Enter(write);
+    if (rc == ERROR_SUCCESS) rc = Leave(write, fn());
+    if (m_broken && !m_threadTransaction) Close();
+    Unlock();
+    return rc;
+  }
+
+  // A recursive lock that survives fork: the child's copy is released by the same thread
+  // object, which a pthread recursive mutex would refuse (its owner is the parent's tid).
+  void Lock();
+  void Unlock();
+  bool OwnedByMe() const {
+    return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
+
+  LONG Enter(bool write);
+  LONG Leave(bool write, LONG rc);
+  LONG EnsureOpen();
+  LONG Open(const std::string& path);
+  LONG CheckOrCreateSchema();
+  LONG CreateSchema();
+  void Close();
+  void AbandonAfterFork();
+
+  sqlite3_stmt* Statement(const char* sql, LONG& rc);
+  LONG Exec(const char* sql);
+  LONG Fail(int sqliteResult);
+  LONG TouchKey(int64_t id);
+
+  static void BeforeFork();
+  static void AfterForkParent();
+  static void AfterForkChild();
+
+  std::mutex m_mutex;
+  std::atomic<std::thread::id> m_owner{};
+  unsigned m_depth = 0;
+
+  sqlite3* m_db = nullptr;
+  std::string m_path;
+  // An O_PATH descriptor of the open file: it keeps the inode from being reused, so a
+  // recreated file always differs from ours, and closing it never drops SQLite's locks.
+  int m_pin = -1;
+  dev_t m_device = 0;
+  ino_t m_inode = 0;
+  uint64_t m_instance = 0;
+  bool m_threadTransaction = false;
+  bool m_broken = false;
+  std::unordered_map<const char*, sqlite3_stmt*> m_statements;
+  // Connections inherited across fork: never used or closed again, as SQLite requires.
+  std::vector<sqlite3*> m_abandoned;
+  CRegistryHandleTable m_handles;
+};
+
+}  // namespace orvane_registry

@@ -1,0 +1,31 @@
+// Runs the orvane-reg program as a child process and collects what it printed.
+#pragma once
+
+#include <orvane/platform/registry.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace regtooltest {
+
+struct SRun {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Standard input is /dev/null, so the program never sees a terminal.
+SRun RunTool(const std::vector<std::string>& args);
+std::string ToolPath();
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+// The ASCII text as UTF-16LE, for hand-written version 5 files.
+std::string Utf16(const std::string& ascii);
+
+// Every key below a path, with its values, as one comparable map:
+// "Key\Sub" -> "name=type:hexbytes;..." (missing key: empty map).
+std::map<std::string, std::string> Snapshot(HKEY root, const std::string& path);
+
+}  // namespace regtooltest

@@ -1,0 +1,89 @@
+#include "RegKeyTree.h"
+
+namespace regtool {
+
+LONG ListSubkeys(HKEY key, std::vector<std::string>& names) {
+  names.clear();
+  for (DWORD index = 0;; ++index) {
+    char name[256];
+    DWORD length = sizeof name;
+    const LONG rc = RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    names.emplace_back(name, length);
+  }
+}
+
+LONG ListValues(HKEY key, std::vector<SValueData>& values) {
+  values.clear();
+  std::string name(16384, '\0');
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(name.size());
+    LONG rc = RegEnumValueA(key, index, &name[0], &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    SValueData value;
+    rc = ReadValue(key, name.substr(0, length), value);
+    if (rc != ERROR_SUCCESS) return rc;
+    values.push_back(value);
+  }
+}
+
+LONG ReadValue(HKEY key, const std::string& name, SValueData& value) {
+  value.name = name;
+  for (;;) {
+    DWORD size = 0;
+    LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size);
+    if (rc != ERROR_SUCCESS) return rc;
+    value.data.assign(size, '\0');
+    rc = RegQueryValueExA(key, name.c_str(), nullptr, &value.type,
+                          reinterpret_cast<BYTE*>(&value.data[0]), &size);
+    if (rc == ERROR_MORE_DATA) continue;  // grown in between: ask again
+    if (rc != ERROR_SUCCESS) return rc;
+    value.data.resize(size);
+    return ERROR_SUCCESS;
+  }
+}
+
+LONG DeleteTree(HKEY parent, const std::string& subkey) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExA(parent, subkey.c_str(), 0, KEY_ALL_ACCESS, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::vector<std::string> children;
+  rc = ListSubkeys(key, children);
+  for (size_t i = 0; rc == ERROR_SUCCESS && i < children.size(); ++i)
+    rc = DeleteTree(key, children[i]);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? RegDeleteKeyA(parent, subkey.c_str()) : rc;
+}
+
+std::string Describe(LONG code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+      return "The system was unable to find the specified registry key or value.";
+    case ERROR_ACCESS_DENIED:
+      return "Access is denied.";
+    case ERROR_INVALID_PARAMETER:
+      return "The parameter is incorrect.";
+    case ERROR_BADKEY:
+      return "Invalid key name.";
+    case ERROR_BUSY:
+      return "The registry store is busy: another process is writing it. Try again.";
+    case ERROR_BADDB:
+      return "The registry store file is not a registry store.";
+    case ERROR_REGISTRY_CORRUPT:
+      return "The registry store file is damaged.";
+    case ERROR_CANTOPEN:
+      return "The registry store file cannot be opened.";
+    case ERROR_CANTWRITE:
+      return "The registry store file cannot be written (disk full?).";
+    case ERROR_KEY_DELETED:
+      return "The key was deleted by another program.";
+    case ERROR_REGISTRY_IO_FAILED:
+      return "Reading or writing the registry store file failed.";
+    default:
+      return "The registry call failed with error " + std::to_string(code) + ".";
+  }
+}
+
+}  // namespace regtool

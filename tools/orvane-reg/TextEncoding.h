@@ -1,0 +1,13 @@
+// UTF-8 (the store's text) to and from UTF-16LE (regedit's version 5 files).
+#pragma once
+
+#include <string>
+
+namespace regfile {
+
+// Bytes that are not valid UTF-8 are taken as Latin-1 characters, so no byte is lost.
+std::string Utf8ToUtf16le(const std::string& utf8);
+// Unpaired surrogates become U+FFFD. A trailing odd byte is ignored.
+std::string Utf16leToUtf8(const std::string& utf16);
+
+}  // namespace regfile
