@@ -1,9 +1,9 @@
 #include "registry/LogRegistry.h"
 #include "sinks/Logger.h"
 
-// Loggers live only as long as their registry, so the accessor finds it; it answers null
-// only when it cannot make one, and a line then carries no application name.
+// Loggers live only as long as their registry, so it exists whenever they write; the check
+// keeps a line written during teardown from making a new registry.
 const char* CurrentApplicationName() {
-  const CLogRegistry* registry = CLogRegistrySingleton::instance();
+  const CLogRegistry* registry = CLogRegistrySingleton::Existing();
   return registry != nullptr ? registry->ApplicationName() : "";
 }

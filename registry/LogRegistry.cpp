@@ -2,7 +2,10 @@
 
 #include <ace/Configuration.h>
 
+#include <pthread.h>
+
 #include <cstdio>
+#include <new>
 
 #include <orvane/platform/AceRegistryConfiguration.h>
 
@@ -70,6 +73,48 @@ CLogRegistry::~CLogRegistry() {
   delete m_eventLogger;
   delete m_debugLogger;
   InterlockedDecrement(&s_liveCount);
+}
+
+namespace {
+pthread_once_t g_forkWatch = PTHREAD_ONCE_INIT;
+CLogRegistry* g_forkingRegistry = nullptr;
+}  // namespace
+
+// Registered by the first load, after the store has registered its own handlers: fork runs
+// prepare handlers last-registered first, so the registry's lock is taken before the
+// store's, the order in which a load takes them.
+void CLogRegistry::WatchForks() {
+  pthread_once(&g_forkWatch, [] {
+    pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild);
+  });
+}
+
+void CLogRegistry::BeforeFork() {
+  g_forkingRegistry = CLogRegistrySingleton::Existing();
+  if (g_forkingRegistry == nullptr) return;
+  g_forkingRegistry->m_lock.acquire();
+  g_forkingRegistry->m_fileLogger->LockForFork();
+}
+
+void CLogRegistry::AfterForkInParent() {
+  if (g_forkingRegistry == nullptr) return;
+  g_forkingRegistry->m_fileLogger->UnlockAfterFork();
+  g_forkingRegistry->m_lock.release();
+}
+
+// The child's one thread did not take the parent's lock as far as the mutex can tell (it
+// has another thread id), so it cannot release it: the child starts on a fresh lock. The
+// reload thread is not in the child; its stop finds it ended.
+void CLogRegistry::AfterForkInChild() {
+  if (g_forkingRegistry == nullptr) return;
+  g_forkingRegistry->m_fileLogger->UnlockAfterFork();
+  new (&g_forkingRegistry->m_lock) ACE_Recursive_Thread_Mutex();
+}
+
+void CLogRegistry::PrepareForProcessExit() {
+  m_reloadThread.Stop();
+  m_fileLogger->Flush();
+  std::fflush(stdout);
 }
 
 const ACE_TCHAR* CLogRegistry::name() { return "CLogRegistry"; }
@@ -152,9 +197,12 @@ HRESULT CLogRegistry::Reload() {
   ACE_Configuration_Win32Registry config(HKEY_LOCAL_MACHINE);
   ACE_Configuration_Section_Key root;
   Guard guard(m_lock);
+  WatchForks();
   if (config.expand_path(config.root_section(), kSettingsRoot, root, 1) != 0) return E_FAIL;
   ReadGlobalSettings(config, root);
   ReadApplicationSettings(config, root);
+  // Lines reach their file at least once per reload period, not only when a buffer fills.
+  m_fileLogger->Flush();
   return S_OK;
 }
 

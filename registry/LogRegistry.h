@@ -55,12 +55,21 @@ class CLogRegistry {
   // Test seam: make a logger current and refill every table, as a load would.
   void UseLoggerForTesting(CLogger* logger);
 
+  // At process exit other threads may still be logging: stop the reload thread and hand
+  // buffered lines to their files, but free nothing.
+  void PrepareForProcessExit();
+
   // Reading steps of a load; public so that they run on any ACE configuration store.
   void ReadGlobalSettings(ACE_Configuration& config, const ACE_Configuration_Section_Key& root);
   void ReadApplicationSettings(ACE_Configuration& config, const ACE_Configuration_Section_Key& root);
 
  private:
   typedef ACE_Guard<ACE_Recursive_Thread_Mutex> Guard;
+
+  static void WatchForks();
+  static void BeforeFork();
+  static void AfterForkInParent();
+  static void AfterForkInChild();
 
   void FillLevelTable(LevelTable& table, int level);
   void RefillAllTables();
@@ -113,4 +122,10 @@ class CLogRegistrySingleton : public ACE_DLL_Singleton_T<CLogRegistry, ACE_SYNCH
   // registers a framework component for every racer, and its repository refuses all but
   // one without freeing them.
   static CLogRegistry* instance();
+  // The registry if one exists; never makes one.
+  static CLogRegistry* Existing();
+  // At process exit: quiets the registry and takes it out of ACE's hands, so that ACE's own
+  // exit-time cleanup cannot delete it under threads that are still logging. From then on
+  // the accessor answers this registry and never makes another.
+  static void AbandonAtProcessExit();
 };

@@ -33,6 +33,26 @@ HRESULT CFileLogger::Open(const char* path, bool truncate) {
   return S_OK;
 }
 
+void CFileLogger::Flush() {
+  std::lock_guard<CSpinLock> guard(m_lock);
+  std::lock_guard<std::mutex> output(m_outputLock);
+  if (m_file == nullptr) return;
+  WriteOut(m_active, m_activeLength);
+  m_activeLength = 0;
+}
+
+void CFileLogger::LockForFork() {
+  m_lock.lock();
+  m_outputLock.lock();
+  if (m_file != nullptr) WriteOut(m_active, m_activeLength);
+  m_activeLength = 0;
+}
+
+void CFileLogger::UnlockAfterFork() {
+  m_outputLock.unlock();
+  m_lock.unlock();
+}
+
 void CFileLogger::CloseFile() {
   if (m_file == nullptr) return;
   WriteOut(m_active, m_activeLength);

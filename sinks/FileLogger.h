@@ -31,6 +31,13 @@ class CFileLogger final : public CLogger {
   // files stay 0..N-1 for the N lines written.
   void Write(const char* moduleName, int level, const char* text) override;
 
+  // Hands every queued line to the file now (a reload pass and process exit do this).
+  void Flush();
+  // Around fork: the lock is held across it, with nothing queued, so that neither process
+  // inherits a lock held by a thread it lacks, nor the other's queued lines.
+  void LockForFork();
+  void UnlockAfterFork();
+
  private:
   // Lines are numbered, stamped and copied into the active half of m_buffers under m_lock.
   // A full half is written to the stream under m_outputLock alone, so other threads go on

@@ -37,15 +37,34 @@ class TableLock {
   TableLock& operator=(const TableLock&) = delete;
 };
 
+// The exit code of a thread that a forked child does not have.
+const DWORD kThreadNotInChild = 0xFFFFFFFFu;
+DWORD g_forkingThreadId = 0;
+
 // The table is the only kernel state behind a lock: fork holds it, so the child never
 // inherits it locked by a thread that does not exist there.
-void LockBeforeFork() { pthread_mutex_lock(&Table().mutex); }
-void UnlockAfterFork() { pthread_mutex_unlock(&Table().mutex); }
+void LockBeforeFork() {
+  g_forkingThreadId = GetCurrentThreadId();
+  pthread_mutex_lock(&Table().mutex);
+}
+void UnlockInParent() { pthread_mutex_unlock(&Table().mutex); }
+
+// Only the forking thread lives on in the child: every other thread has ended there, and
+// its handle is signalled, so that waiting for it (a reload thread's stop) returns.
+void UnlockInChild() {
+  for (auto& entry : Table().entries) {
+    if (entry.second->Type() != ObjectType::Thread) continue;
+    auto* thread = static_cast<ThreadObject*>(entry.second.get());
+    if (thread->ExitCode() == STILL_ACTIVE && thread->ThreadIdIfKnown() != g_forkingThreadId)
+      thread->Finish(kThreadNotInChild);
+  }
+  pthread_mutex_unlock(&Table().mutex);
+}
 
 struct AtForkRegistration {
   AtForkRegistration() {
     Table();
-    pthread_atfork(&LockBeforeFork, &UnlockAfterFork, &UnlockAfterFork);
+    pthread_atfork(&LockBeforeFork, &UnlockInParent, &UnlockInChild);
   }
 } g_atForkRegistration;
 

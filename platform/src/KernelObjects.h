@@ -50,6 +50,8 @@ class ThreadObject : public WaitableObject {
   void AwaitResume();
   void Finish(DWORD exitCode);
   DWORD ExitCode() const { return m_exitCode.load(std::memory_order_acquire); }
+  // The thread's id once it has published it, 0 before.
+  DWORD ThreadIdIfKnown() const { return m_threadId.load(std::memory_order_acquire); }
 
  private:
   const _beginthreadex_proc_type m_start;
