@@ -3,6 +3,7 @@
 #include <orvane/platform/kernel.h>
 
 #include "sinks/LineBuilder.h"
+#include "sinks/LineHeader.h"
 #include "sinks/LocalTimeCache.h"
 
 void CDebugLogger::Write(const char* moduleName, int level, const char* text) {
@@ -12,17 +13,7 @@ void CDebugLogger::Write(const char* moduleName, int level, const char* text) {
   if (g_timestamp.load(std::memory_order_relaxed)) {
     builder.AppendDatePrefix(ThreadLocalTimeCache().Now());
   }
-  builder.AppendPadded(LevelName(level), 9);
-  builder.Append(' ');
-  builder.Append(CurrentApplicationName());
-  builder.Append('(');
-  builder.Append(moduleName);
-  builder.Append(')');
-  if (g_threadId.load(std::memory_order_relaxed)) {
-    builder.Append(" (", 2);
-    builder.AppendHex(GetCurrentThreadId());
-    builder.Append(')');
-  }
+  AppendLevelAndSource(builder, LevelName(level), CurrentApplicationName(), moduleName);
   builder.Append("] ", 2);
   builder.Append(text);
   builder.Append('\n');

@@ -4,6 +4,7 @@
 #include <orvane/platform/windows.h>
 
 #include "sinks/LineBuilder.h"
+#include "sinks/LineHeader.h"
 
 namespace {
 
@@ -86,17 +87,7 @@ void CEventLogger::Write(const char* moduleName, int level, const char* text) {
   char header[kMaxHeader + 1];
   CLineBuilder builder(header, kMaxHeader);
   builder.Append('[');
-  builder.AppendPadded(LevelName(level), 9);
-  builder.Append(' ');
-  builder.Append(applicationName);
-  builder.Append('(');
-  builder.Append(moduleName);
-  builder.Append(')');
-  if (g_threadId.load(std::memory_order_relaxed)) {
-    builder.Append(" (", 2);
-    builder.AppendHex(GetCurrentThreadId());
-    builder.Append(')');
-  }
+  AppendLevelAndSource(builder, LevelName(level), applicationName, moduleName);
   builder.Append(']');
   header[builder.Length()] = '\0';
   m_eventWriter->WriteEvent(SeverityOf(level), applicationName, moduleName, text, header, 0);

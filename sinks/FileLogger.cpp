@@ -6,6 +6,7 @@
 #include <orvane/platform/kernel.h>
 
 #include "sinks/LineBuilder.h"
+#include "sinks/LineHeader.h"
 
 namespace {
 // Room in front of the body for "<number>\t<hh:mm:ss.mmm>\t", at most 11 + 1 + 12 + 1.
@@ -71,17 +72,7 @@ void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   // The header is built in place, bounded to its 255 characters; the body goes on after it.
   CLineBuilder header(bodyStart, kMaxHeader);
   header.Append('[');
-  header.AppendPadded(LevelName(level), 9);
-  header.Append(' ');
-  header.Append(CurrentApplicationName());
-  header.Append('(');
-  header.Append(moduleName);
-  header.Append(')');
-  if (g_threadId.load(std::memory_order_relaxed)) {
-    header.Append(" (", 2);
-    header.AppendHex(GetCurrentThreadId());
-    header.Append(')');
-  }
+  AppendLevelAndSource(header, LevelName(level), CurrentApplicationName(), moduleName);
   header.Append("] ", 2);
 
   CLineBuilder body(bodyStart, kLineBuffer - kPrefixRoom, header.Length());

@@ -1,0 +1,20 @@
+#include "sinks/LineHeader.h"
+
+#include <orvane/platform/kernel.h>
+
+#include "sinks/Logger.h"
+
+void AppendLevelAndSource(CLineBuilder& builder, const char* levelName,
+                          const char* applicationName, const char* moduleName) {
+  builder.AppendPadded(levelName, 9);
+  builder.Append(' ');
+  builder.Append(applicationName);
+  builder.Append('(');
+  builder.Append(moduleName);
+  builder.Append(')');
+  if (g_threadId.load(std::memory_order_relaxed)) {
+    builder.Append(" (", 2);
+    builder.AppendHex(GetCurrentThreadId());
+    builder.Append(')');
+  }
+}

@@ -1,0 +1,67 @@
+// cmake --install into a temporary prefix, then the example client built against that
+// installation both ways (CMake package, pkg-config) and run with the installed servers
+// registered by the installed tools.
+#include <gtest/gtest.h>
+
+#include "ProcessRunner.h"
+#include "support/TempStore.h"
+
+namespace {
+
+// The example must be built as the installed libraries were: with their sanitizers.
+std::string SanitizerFlags() {
+  const std::string list = ORVANE_TEST_SANITIZE;  // comma-separated
+  return list.empty() ? "" : "-fsanitize=" + list;
+}
+
+TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
+  TempStore store;
+  const std::string prefix = store.File("prefix");
+  ProcessRunner runner;
+  runner.SetEnv("PREFIX", prefix);
+  runner.SetEnv("WORK", store.Directory());
+  runner.SetEnv("BUILD", BuildPath(""));
+  runner.SetEnv("EXAMPLES", SourcePath("examples"));
+  runner.SetEnv("CXX", ORVANE_TEST_CXX);
+  runner.SetEnv("SANITIZE", SanitizerFlags());
+  runner.SetEnv("PKG_CONFIG_PATH", prefix + "/" ORVANE_TEST_LIBDIR "/pkgconfig");
+
+  const ProcessResult installed = runner.Shell(R"sh(
+    cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
+    for f in include/orvane/orvane.h include/orvane/ModuleLogger.hpp include/orvane/platform/windows.h \
+             bin/orvane-reg bin/orvane-regsvr bin/orvane-log; do
+      test -e "$PREFIX/$f" || { echo "not installed: $f" >&2; exit 1; }
+    done
+    cmake -S "$EXAMPLES" -B "$WORK/by-cmake" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_CXX_COMPILER="$CXX" \
+          -DCMAKE_CXX_FLAGS="${SANITIZE:-}" -DCMAKE_EXE_LINKER_FLAGS="${SANITIZE:-}" >/dev/null
+    cmake --build "$WORK/by-cmake" >/dev/null
+    libdir=$(pkg-config --variable=libdir orvane)
+    "$CXX" -std=c++17 ${SANITIZE:-} "$EXAMPLES/netio.cpp" $(pkg-config --cflags --libs orvane) \
+           -Wl,-rpath,"$libdir" -o "$WORK/by-pkg-config"
+    server=$(pkg-config --variable=serverlibrary orvane)
+    "$PREFIX/bin/orvane-regsvr" /s "$server"
+    "$PREFIX/bin/orvane-regsvr" /s "$(pkg-config --variable=eventsvclibrary orvane)"
+    "$PREFIX/bin/orvane-reg" add 'HKLM\Software\Vantrel\Logging\EventService' /v SocketPath /d "$WORK/none.sock" /f >/dev/null
+    "$PREFIX/bin/orvane-reg" add 'HKLM\Software\Vantrel\Logging\Orvane' /v OutputLoggerType /t REG_DWORD /d 1 /f >/dev/null
+    "$PREFIX/bin/orvane-reg" add 'HKLM\Software\Vantrel\Logging\Orvane\Applications Settings\Billing' /f >/dev/null
+    echo "registered: $server"
+    echo "--- by-cmake"; "$WORK/by-cmake/orvane-example"
+    echo "--- by-pkg-config"; "$WORK/by-pkg-config"
+  )sh");
+  ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+  EXPECT_NE(installed.out.find("registered: " + prefix + "/"), std::string::npos) << installed.out;
+
+  const std::string expected =
+      "[#Error    Billing(netio)] connection refused\n"
+      "[#Info     Billing(netio)] 3 invoices sent\n";
+  const size_t byCmake = installed.out.find("--- by-cmake\n");
+  const size_t byPkgConfig = installed.out.find("--- by-pkg-config\n");
+  ASSERT_NE(byCmake, std::string::npos);
+  ASSERT_NE(byPkgConfig, std::string::npos);
+  EXPECT_NE(installed.out.substr(byCmake, byPkgConfig - byCmake).find(expected), std::string::npos) << installed.out;
+  EXPECT_NE(installed.out.substr(byPkgConfig).find(expected), std::string::npos) << installed.out;
+  // Level 40 is above Billing's default level 35.
+  EXPECT_EQ(installed.out.find("retry in"), std::string::npos) << installed.out;
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The README's examples of each output, compared with what orvane-log makes the component
+// write: the console, a file, standard error (debugger output) and the system log's socket.
+// Only the parts that change from run to run (date, time, line number, thread id, host,
+// process id) are left open.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "ProcessRunner.h"
+#include "RegisteredStore.h"
+#include "support/Settings.h"
+
+namespace {
+
+// label (text before the first ':' of the README line, trimmed) -> example
+std::map<std::string, std::string> ReadmeOutputExamples() {
+  const std::string readme = ReadFile(SourcePath("README.md"));
+  const size_t start = readme.find("console (1), stdout:");
+  std::map<std::string, std::string> examples;
+  if (start == std::string::npos) return examples;
+  std::istringstream lines(readme.substr(readme.rfind('\n', start) + 1));
+  std::string line, section;
+  while (std::getline(lines, line) && line.rfind("```", 0) != 0) {
+    const size_t colon = line.find(": ");
+    const std::string label = line.substr(0, colon);
+    const std::string example = line.substr(line.find_first_not_of(' ', colon + 1));
+    if (label[0] != ' ') section = label.substr(0, label.find(','));
+    examples[label[0] == ' ' ? section + " " + label.substr(label.find_first_not_of(' ')) : section] = example;
+  }
+  return examples;
+}
+
+std::string Escaped(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+// The example as a pattern: its volatile parts opened up.
+std::regex Pattern(std::string example) {
+  std::string pattern = Escaped(example);
+  const std::pair<const char*, const char*> open[] = {
+      {"<TAB>", "\t"},
+      {R"(02/03/2006 14:03:07)", R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)"},
+      {R"(2006-03-02T14:03:07\.042123Z)", R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)"},
+      {R"(14:03:07\.042)", R"(\d\d:\d\d:\d\d\.\d{3})"},
+      {R"(09:05:00\.999)", R"(\d\d:\d\d:\d\d\.\d{3})"},
+      {"1a2c", "[0-9a-f]+"},
+      {" myhost Billing 4242 ", R"( \S+ Billing \d+ )"},
+  };
+  for (const auto& [from, to] : open) pattern = std::regex_replace(pattern, std::regex(Escaped(from)), to);
+  // A file line's number is its place in the process's numbering.
+  pattern = std::regex_replace(pattern, std::regex(R"(^\d+\t)"), R"(\d+\t)");
+  return std::regex("^" + pattern + "$");
+}
+
+bool AnyLineMatches(const std::string& text, const std::regex& pattern) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line))
+    if (std::regex_match(line, pattern)) return true;
+  return false;
+}
+
+// A datagram socket in place of the system log's.
+class SyslogSocket {
+ public:
+  explicit SyslogSocket(const std::string& path) : m_fd(socket(AF_UNIX, SOCK_DGRAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    m_bound = bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~SyslogSocket() { close(m_fd); }
+  bool Bound() const { return m_bound; }
+
+  // Every datagram queued now, one per line.
+  std::string Received() {
+    std::string all;
+    char buffer[65536];
+    pollfd ready{m_fd, POLLIN, 0};
+    while (poll(&ready, 1, 0) == 1) {
+      const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      all.append(buffer, static_cast<size_t>(n)).append("\n");
+    }
+    return all;
+  }
+
+ private:
+  int m_fd;
+  bool m_bound = false;
+};
+
+class OutputExamplesTest : public ::testing::Test {
+ protected:
+  OutputExamplesTest() {
+    settings::SetDword(settings::ApplicationKey("Billing"), "DefaultLogLevel", 35);
+    settings::SetString(settings::kRoot, "OutputFilename", m_store.Store().File("billing.log"));
+    settings::SetDword(settings::kRoot, "TruncateOutputFile", 1);
+  }
+
+  ProcessResult LogConnected(DWORD type, bool timestamp, bool threadId) {
+    settings::SetDword(settings::kRoot, "OutputLoggerType", type);
+    settings::SetDword(settings::kRoot, "Timestamp", timestamp);
+    settings::SetDword(settings::kRoot, "ThreadID", threadId);
+    return ProcessRunner().Run({BuildPath("bin/orvane-log"), "-a", "Billing", "-m", "netio", "-l", "Info", "connected"});
+  }
+
+  RegisteredStore m_store;
+  std::map<std::string, std::string> m_examples = ReadmeOutputExamples();
+};
+
+TEST_F(OutputExamplesTest, ConsoleFileAndDebuggerLinesLookAsTheReadmeShows) {
+  const struct {
+    const char* label;
+    DWORD type;
+    bool timestamp, threadId;
+  } cases[] = {
+      {"console (1)", 1, false, false},
+      {"console (1) with Timestamp, ThreadID", 1, true, true},
+      {"file (3)", 3, false, false},
+      {"file (3) with ThreadID", 3, false, true},
+      {"debugger output (4)", 4, false, false},
+      {"debugger output (4) with Timestamp, ThreadID", 4, true, true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(m_examples.count(c.label), 1u) << "README has no example for " << c.label;
+    const ProcessResult result = LogConnected(c.type, c.timestamp, c.threadId);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string written =
+        c.type == 1 ? result.out : c.type == 4 ? result.err : ReadFile(m_store.Store().File("billing.log"));
+    EXPECT_TRUE(AnyLineMatches(written, Pattern(m_examples[c.label])))
+        << c.label << ": README shows\n" << m_examples[c.label] << "\nwritten:\n" << written;
+  }
+}
+
+TEST_F(OutputExamplesTest, TheSystemLogGetsTheDatagramTheReadmeShows) {
+  const std::string path = m_store.Store().File("syslog.sock");
+  SyslogSocket syslog(path);
+  ASSERT_TRUE(syslog.Bound());
+  settings::SetString("Software\\Vantrel\\Logging\\EventService", "SocketPath", path);
+  ASSERT_EQ(m_examples.count("system log (2)"), 1u);
+
+  const ProcessResult result = LogConnected(2, false, false);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string received = syslog.Received();
+  EXPECT_TRUE(AnyLineMatches(received, Pattern(m_examples["system log (2)"])))
+      << "README shows\n" << m_examples["system log (2)"] << "\nreceived:\n" << received;
+}
+
+}  // namespace
