@@ -27,7 +27,9 @@ HRESULT STDMETHODCALLTYPE CModuleLogger::RegisterModule(const char* moduleName) 
   if (registry == nullptr) return E_OUTOFMEMORY;
   m_moduleName = moduleName;
   m_nullLogger = registry->LoggerOfType(kNullLoggerType);
-  return registry->RegisterModule(moduleName, &m_levelTable);
+  const HRESULT result = registry->RegisterModule(moduleName, &m_levelTable);
+  m_entries.store(m_levelTable.load(std::memory_order_acquire)->data(), std::memory_order_release);
+  return result;
 }
 
 bool STDMETHODCALLTYPE CModuleLogger::IsRegistered() {
@@ -36,17 +38,17 @@ bool STDMETHODCALLTYPE CModuleLogger::IsRegistered() {
 
 // The hot path: one table load and at most one call; levels outside 1..45 find no logger.
 void STDMETHODCALLTYPE CModuleLogger::Log(int level, const char* text) {
-  const LevelTable* table = m_levelTable.load(std::memory_order_acquire);
-  if (table == nullptr) return;
-  CLogger* logger = LevelTableEntry(*table, level);
+  std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
+  if (entries == nullptr || static_cast<unsigned>(level) > static_cast<unsigned>(kMaxLevel)) return;
+  CLogger* logger = entries[level].load(std::memory_order_acquire);
   if (logger == nullptr || logger == m_nullLogger) return;
   logger->Write(m_moduleName.c_str(), level, text != nullptr ? text : "");
 }
 
 bool STDMETHODCALLTYPE CModuleLogger::IsSuppressed(int level) {
-  const LevelTable* table = m_levelTable.load(std::memory_order_acquire);
-  if (table == nullptr) return true;
-  CLogger* logger = LevelTableEntry(*table, level);
+  std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
+  if (entries == nullptr || static_cast<unsigned>(level) > static_cast<unsigned>(kMaxLevel)) return true;
+  CLogger* logger = entries[level].load(std::memory_order_acquire);
   return logger == nullptr || logger == m_nullLogger || logger->IsNull();
 }
 

@@ -35,7 +35,9 @@ class CModuleLogger : public CUnknownBase, public CDelegatingModuleLogger {
  private:
   // Written by the registry under its lock; read by Log without one.
   std::atomic<LevelTable*> m_levelTable{nullptr};
-  // The registry's null logger, set before m_levelTable is published: a suppressed line
+  // The table's entries, which never move: one load fewer on the logging path.
+  std::atomic<std::atomic<CLogger*>*> m_entries{nullptr};
+  // The registry's null logger, set before the entries are published: a suppressed line
   // ends here without the call to its empty Write.
   CLogger* m_nullLogger = nullptr;
   std::string m_moduleName;
