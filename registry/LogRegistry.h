@@ -128,4 +128,8 @@ class CLogRegistrySingleton : public ACE_DLL_Singleton_T<CLogRegistry, ACE_SYNCH
   // exit-time cleanup cannot delete it under threads that are still logging. From then on
   // the accessor answers this registry and never makes another.
   static void AbandonAtProcessExit();
+
+ private:
+  typedef ACE_DLL_Singleton_T<CLogRegistry, ACE_SYNCH_MUTEX> Base;
+  static CLogRegistry* Contained(Base* singleton);
 };

@@ -4,29 +4,38 @@
 #include "registry/LogRegistry.h"
 
 namespace {
-typedef ACE_DLL_Singleton_T<CLogRegistry, ACE_SYNCH_MUTEX> Base;
-
 // Constant-initialised and trivially destructible: usable at any time during load or unload.
 std::mutex g_firstAccess;
 std::atomic<CLogRegistry*> g_abandoned{nullptr};
 }  // namespace
 
+// The registry inside the singleton object that ACE's pointer named when it was read, so
+// that a pointer cleared meanwhile (at process exit) never sends the caller back into ACE's
+// accessor, which would make a second registry.
+CLogRegistry* CLogRegistrySingleton::Contained(Base* singleton) {
+  constexpr CLogRegistry Base::*kInstance = &CLogRegistrySingleton::instance_;
+  return &(singleton->*kInstance);
+}
+
 CLogRegistry* CLogRegistrySingleton::instance() {
   if (CLogRegistry* abandoned = g_abandoned.load(std::memory_order_acquire)) return abandoned;
-  if (instance_i() != nullptr) return Base::instance();
+  if (Base* singleton = instance_i()) return Contained(singleton);
   std::lock_guard<std::mutex> firstAccess(g_firstAccess);
+  if (CLogRegistry* abandoned = g_abandoned.load(std::memory_order_acquire)) return abandoned;
   return Base::instance();
 }
 
 CLogRegistry* CLogRegistrySingleton::Existing() {
   if (CLogRegistry* abandoned = g_abandoned.load(std::memory_order_acquire)) return abandoned;
-  return instance_i() != nullptr ? Base::instance() : nullptr;
+  if (Base* singleton = instance_i()) return Contained(singleton);
+  return g_abandoned.load(std::memory_order_acquire);
 }
 
 void CLogRegistrySingleton::AbandonAtProcessExit() {
   std::lock_guard<std::mutex> firstAccess(g_firstAccess);
-  CLogRegistry* registry = Existing();
-  if (registry == nullptr) return;
+  Base* singleton = instance_i();
+  if (singleton == nullptr) return;
+  CLogRegistry* registry = Contained(singleton);
   registry->PrepareForProcessExit();
   g_abandoned.store(registry, std::memory_order_release);
   // ACE's component now finds nothing to close; the process's end frees the registry.

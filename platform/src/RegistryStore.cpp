@@ -232,9 +232,13 @@ LONG CRegistryStore::EnsureOpen() {
 
 LONG CRegistryStore::Open(const std::string& path) {
   struct stat info;
+  bool emptyOrNew = false;
   if (stat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) return FromErrno(errno);
     if (const LONG rc = MakeParentFolders(path); rc != ERROR_SUCCESS) return rc;
+    emptyOrNew = true;
+  } else {
+    emptyOrNew = info.st_size == 0;
   }
   sqlite3* db = nullptr;
   const int opened = sqlite3_open_v2(
@@ -249,7 +253,7 @@ LONG CRegistryStore::Open(const std::string& path) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   m_db = db;
   m_path = path;
-  LONG rc = CheckOrCreateSchema();
+  LONG rc = CheckOrCreateSchema(emptyOrNew);
   if (rc == ERROR_SUCCESS) {
     m_pin = open(path.c_str(), O_PATH | O_CLOEXEC);
     if (m_pin < 0 || fstat(m_pin, &info) != 0) rc = FromErrno(errno);
@@ -264,8 +268,9 @@ LONG CRegistryStore::Open(const std::string& path) {
 }
 
 // Accepts only a store of ours, or an empty file to make one. Anything else is left
-// untouched, and a damaged store is refused before anything is written to it.
-LONG CRegistryStore::CheckOrCreateSchema() {
+// untouched, and a damaged store is refused before anything is written to it. SQLite reads
+// a file shorter than its header as an empty database, so emptiness is the file's size.
+LONG CRegistryStore::CheckOrCreateSchema(bool emptyOrNew) {
   LONG rc = Exec("BEGIN");
   if (rc != ERROR_SUCCESS) return rc;
   int applicationId = 0;
@@ -288,6 +293,7 @@ LONG CRegistryStore::CheckOrCreateSchema() {
   }
   Exec("COMMIT");
   if (applicationId == 0 && tables == 0) {
+    if (!emptyOrNew) return ERROR_BADDB;
     rc = CreateSchema();
     if (rc != ERROR_SUCCESS) return rc;
   } else if (applicationId != kApplicationId) {

@@ -20,7 +20,7 @@ namespace orvane_registry {
 
 // How long a call waits for another process's write before it fails with ERROR_BUSY: long
 // enough for any ordinary commit, short enough that a configuration load never hangs.
-constexpr int kBusyTimeoutMs = 2000;
+constexpr int kBusyTimeoutMs = 5000;
 
 struct SValue {
   std::string name;
@@ -98,7 +98,7 @@ class CRegistryStore {
   LONG Leave(bool write, LONG rc);
   LONG EnsureOpen();
   LONG Open(const std::string& path);
-  LONG CheckOrCreateSchema();
+  LONG CheckOrCreateSchema(bool emptyOrNew);
   LONG CreateSchema();
   void Close();
   void AbandonAfterFork();

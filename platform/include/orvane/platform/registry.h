@@ -5,7 +5,7 @@
 //   ~/.local/share/orvane/registry.db; it is made, with its folders, when missing. A file that
 //   is deleted or replaced is noticed at the next call; handles opened on the old file then
 //   fail with ERROR_KEY_DELETED. Each call is one transaction; a call that waits more than
-//   2 seconds for another process's write fails with ERROR_BUSY. A damaged file gives
+//   5 seconds for another process's write fails with ERROR_BUSY. A damaged file gives
 //   ERROR_REGISTRY_CORRUPT, a file that is not a store ERROR_BADDB, and neither is written.
 // - Predefined keys: HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT (= HKLM\Software\Classes).
 //   HKEY_CURRENT_USER is declared for source compatibility only: ERROR_INVALID_HANDLE.

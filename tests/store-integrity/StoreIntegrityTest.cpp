@@ -1,0 +1,127 @@
+// The store stays sound when processes share it: two write settings while this one loads
+// them in a loop; an import killed with SIGKILL at any moment leaves all of its values or
+// none. ORVANE_STORE_SECONDS sets the writers' run (10 s by default; 30 s for a long run).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "logger/ModuleLogger.h"
+#include "support/ChildProcess.h"
+#include "support/RegistryScope.h"
+#include "support/Settings.h"
+#include "support/StoreCheck.h"
+#include "support/TempStore.h"
+
+namespace {
+
+int WriterSeconds() {
+  const char* seconds = std::getenv("ORVANE_STORE_SECONDS");
+  return seconds ? std::atoi(seconds) : 10;
+}
+
+// Values of a key through the registry API; -1 when the key does not exist.
+long ValueCount(const std::string& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return -1;
+  long count = 0;
+  for (;; ++count) {
+    char name[256];
+    DWORD size = sizeof name;
+    if (RegEnumValueA(handle, static_cast<DWORD>(count), name, &size, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      break;
+  }
+  RegCloseKey(handle);
+  return count;
+}
+
+class StoreIntegrityTest : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_EQ(storecheck::Integrity(m_store.Path()), "ok"); }
+  TempStore m_store;
+};
+
+TEST_F(StoreIntegrityTest, TwoWritersAndALoaderLeaveASoundStore) {
+  settings::CreateKey(std::string(settings::kRoot) + "\\Applications Settings");
+  const std::string seconds = std::to_string(WriterSeconds());
+  const std::string writer = child::BuildPath("tests/store-writer");
+  const pid_t first = child::Spawn({writer, "1", seconds}, m_store.File("writer1.out"));
+  const pid_t second = child::Spawn({writer, "2", seconds}, m_store.File("writer2.out"));
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+
+  CModuleLogger* object = new CModuleLogger(nullptr);
+  object->RegisterModule("module1");
+  object->RegisterApplication("Writer1");
+  long loads = 0, failedLoads = 0;
+  // A load may give up on a store kept busy past its timeout (E_FAIL); it must not hang.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(WriterSeconds());
+  while (std::chrono::steady_clock::now() < end) {
+    if (object->Reload() != S_OK) ++failedLoads;
+    ++loads;
+  }
+  const child::Outcome firstEnd = child::Wait(first, 120);
+  const child::Outcome secondEnd = child::Wait(second, 120);
+  object->Release();
+  registryscope::CloseRegistry();
+
+  EXPECT_TRUE(firstEnd.ExitedWith(0)) << firstEnd.Describe() << storecheck::Bytes(m_store.File("writer1.out"));
+  EXPECT_TRUE(secondEnd.ExitedWith(0)) << secondEnd.Describe() << storecheck::Bytes(m_store.File("writer2.out"));
+  EXPECT_LT(failedLoads, loads) << "no load got through";
+  long rounds1 = 0, busy1 = 0, rounds2 = 0, busy2 = 0;
+  std::sscanf(storecheck::Bytes(m_store.File("writer1.out")).c_str(), "%ld %ld", &rounds1, &busy1);
+  std::sscanf(storecheck::Bytes(m_store.File("writer2.out")).c_str(), "%ld %ld", &rounds2, &busy2);
+  EXPECT_GT(rounds1, 0);
+  EXPECT_GT(rounds2, 0);
+  // Each writer's counter is the last round it finished whole (a busy call may drop one).
+  HKEY root = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, settings::kRoot, 0, KEY_READ, &root), ERROR_SUCCESS);
+  for (const auto& [name, rounds] : {std::pair<const char*, long>{"Counter1", rounds1}, {"Counter2", rounds2}}) {
+    DWORD value = 0, size = sizeof value, type = 0;
+    EXPECT_EQ(RegQueryValueExA(root, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_LE(static_cast<long>(value), rounds) << name;
+    EXPECT_GE(static_cast<long>(value), rounds - 1) << name;
+  }
+  RegCloseKey(root);
+  std::fprintf(stderr, "store: %ld + %ld writer rounds (%ld + %ld calls busy), %ld loads (%ld failed)\n",
+               rounds1, rounds2, busy1, busy2, loads, failedLoads);
+}
+
+TEST_F(StoreIntegrityTest, KilledImportLeavesAllOrNothing) {
+  constexpr int kValues = 3000;
+  const std::string key = "Software\\Imported\\Big";
+  const std::string file = m_store.File("big.reg");
+  {
+    std::ofstream reg(file, std::ios::binary);
+    reg << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" << key << "]\r\n";
+    for (int i = 0; i < kValues; ++i) reg << "\"value" << i << "\"=\"" << std::string(40, 'v') << "\"\r\n";
+  }
+  const std::string tool = child::BuildPath("bin/orvane-reg");
+  int completed = 0, emptied = 0;
+  for (int delayMs : {0, 2, 5, 10, 20, 40, 80, 160, 320, 640}) {
+    SCOPED_TRACE(delayMs);
+    settings::DeleteTree("Software\\Imported");
+    const pid_t importer = child::Spawn({tool, "import", file}, m_store.File("import.out"));
+    ASSERT_GT(importer, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    kill(importer, SIGKILL);
+    child::Wait(importer, 60);
+    ASSERT_EQ(storecheck::Integrity(m_store.Path()), "ok");
+    const long count = ValueCount(key);
+    EXPECT_TRUE(count == kValues || count <= 0) << count << " of " << kValues << " values";
+    count == kValues ? ++completed : ++emptied;
+  }
+  // Without one finished import the all-or-none check proves little: the longest wait must
+  // let one through.
+  settings::DeleteTree("Software\\Imported");
+  EXPECT_TRUE(child::RunProgram({tool, "import", file}, 120).ExitedWith(0));
+  EXPECT_EQ(ValueCount(key), kValues);
+  std::fprintf(stderr, "import: %d killed empty, %d complete before the kill\n", emptied, completed);
+}
+
+}  // namespace

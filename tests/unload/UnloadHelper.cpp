@@ -1,0 +1,211 @@
+// Loads, uses and unloads the COM server in one process, the way a host does, and reports
+// through its exit status (0: every check held). Modes:
+//   com N SERVER         N cycles of CoInitializeEx, CoCreateInstance, RegisterModule, Log,
+//                        Release, CoFreeUnusedLibraries, CoUninitialize
+//   dlopen N SERVER      N cycles of dlopen, DllGetClassObject, CreateInstance,
+//                        RegisterModule, Release, dlclose
+//   exit|_exit SERVER    live objects, threads logging and reloading, then exit or _exit
+//   fork N SERVER DIR quiet|busy
+//                        forks N children while the parent holds a registry (busy: while
+//                        other threads log and reload); each child writes its own settings,
+//                        logs to its own file DIR/child-I.log and exits
+// The store is the one ORVANE_REGISTRY names; the server must be registered in it.
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <orvane/orvane.h>
+#include <orvane/platform/windows.h>
+
+#include "support/ChildProcess.h"
+#include "support/Settings.h"
+
+namespace {
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "unload-helper: %s\n", what.c_str());
+  return 1;
+}
+
+bool ReloadThreadRunning() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "ThreadRun") return true;
+  }
+  return false;
+}
+
+// Polls for the reload thread to appear or go; it names itself, and its task entry goes
+// when the kernel has reaped it, each a moment after the call that caused it.
+bool WaitForReloadThread(bool running) {
+  for (int i = 0; i < 20000; ++i) {
+    if (ReloadThreadRunning() == running) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+bool Loaded(const char* server) {
+  void* handle = dlopen(server, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
+IModuleLogger* CreateThroughCom(HRESULT& hr) {
+  IModuleLogger* object = nullptr;
+  hr = CoCreateInstance(CLSID_OrvaneLogger, nullptr, CLSCTX_INPROC_SERVER, IID_IModuleLogger,
+                        reinterpret_cast<void**>(&object));
+  return object;
+}
+
+int ComCycles(int cycles, const char* server) {
+  for (int i = 0; i < cycles; ++i) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return Fail("CoInitializeEx");
+    HRESULT hr;
+    IModuleLogger* object = CreateThroughCom(hr);
+    if (FAILED(hr) || object == nullptr) return Fail("CoCreateInstance " + std::to_string(hr));
+    if (object->RegisterModule("cycle") != S_OK) return Fail("RegisterModule");
+    object->Log(20, "one line per cycle");
+    if (!WaitForReloadThread(true)) return Fail("no reload thread in cycle " + std::to_string(i));
+    object->Release();
+    CoFreeUnusedLibraries();
+    if (Loaded(server)) return Fail("still loaded after CoFreeUnusedLibraries, cycle " + std::to_string(i));
+    if (!WaitForReloadThread(false)) return Fail("reload thread outlived the unload, cycle " + std::to_string(i));
+    CoUninitialize();
+  }
+  std::printf("%d com cycles\n", cycles);
+  return 0;
+}
+
+int DlopenCycles(int cycles, const char* server) {
+  for (int i = 0; i < cycles; ++i) {
+    void* library = dlopen(server, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return Fail(std::string("dlopen: ") + dlerror());
+    auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(library, "DllGetClassObject"));
+    if (getClassObject == nullptr) return Fail("no DllGetClassObject");
+    IClassFactory* factory = nullptr;
+    if (FAILED(getClassObject(CLSID_OrvaneLogger, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+      return Fail("DllGetClassObject");
+    IModuleLogger* object = nullptr;
+    if (FAILED(factory->CreateInstance(nullptr, IID_IModuleLogger, reinterpret_cast<void**>(&object))))
+      return Fail("CreateInstance");
+    if (object->RegisterModule("dlopen-cycle") != S_OK) return Fail("RegisterModule");
+    object->Release();
+    factory->Release();
+    dlclose(library);
+    if (Loaded(server)) return Fail("dlclose left the library loaded, cycle " + std::to_string(i));
+  }
+  std::printf("%d dlopen cycles\n", cycles);
+  return 0;
+}
+
+// Threads that log and reload without end; exit and _exit must end them.
+int ExitWithWork(bool plainExit) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return Fail("CoInitializeEx");
+  HRESULT hr;
+  IModuleLogger* logger = CreateThroughCom(hr);
+  IModuleLogger* reloader = CreateThroughCom(hr);
+  if (logger == nullptr || reloader == nullptr) return Fail("CoCreateInstance");
+  logger->RegisterModule("exiting");
+  std::atomic<int> passes{0};
+  std::thread([logger] {
+    for (;;) logger->Log(20, "logging while the process exits");
+  }).detach();
+  std::thread([reloader, &passes] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    for (;;) {
+      reloader->Reload();
+      ++passes;
+    }
+  }).detach();
+  while (passes < 3) std::this_thread::yield();
+  if (plainExit) std::exit(0);
+  _exit(0);
+}
+
+int ForkChild(IModuleLogger* inherited, const std::string& directory, int index) {
+  const std::string app = "ForkChild-" + std::to_string(index);
+  const std::string file = directory + "/child-" + std::to_string(index) + ".log";
+  try {
+    settings::SetDword(settings::ApplicationKey(app), "OutputLoggerType", 3);
+    settings::SetString(settings::ApplicationKey(app), "OutputFilename", file);
+    settings::SetDword(settings::ApplicationKey(app), "DefaultLogLevel", 45);
+  } catch (const std::exception& error) {
+    return Fail(std::string("child store call: ") + error.what());
+  }
+  inherited->RegisterApplication(app.c_str());
+  for (int i = 0; i < 100; ++i) inherited->Log(20, ("child line " + std::to_string(i)).c_str());
+  HRESULT hr;
+  IModuleLogger* fresh = CreateThroughCom(hr);
+  if (fresh == nullptr) return Fail("CoCreateInstance in the child");
+  fresh->RegisterModule("child-module");
+  fresh->Log(20, "from a new object");
+  fresh->Release();
+  return 0;
+}
+
+// A child that logs a hundred lines and exits has no reason to take longer than this.
+constexpr int kChildDeadlineSeconds = 20;
+
+int Forks(int count, const char* /*server*/, const std::string& directory, bool busy) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return Fail("CoInitializeEx");
+  HRESULT hr;
+  IModuleLogger* object = CreateThroughCom(hr);
+  if (object == nullptr) return Fail("CoCreateInstance");
+  object->RegisterModule("forking");
+  object->RegisterApplication("ForkParent");
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> workers;
+  if (busy) {
+    workers.emplace_back([&] {
+      while (!stop) object->Log(20, "parent line");
+    });
+    workers.emplace_back([&] {
+      while (!stop) object->Reload();
+    });
+  }
+  int failures = 0;
+  for (int i = 0; i < count; ++i) {
+    std::fflush(nullptr);
+    const child::Outcome outcome =
+        child::RunInChild([&] { int rc = ForkChild(object, directory, i); std::exit(rc); return rc; },
+                          kChildDeadlineSeconds);
+    if (!outcome.ExitedWith(0)) {
+      std::fprintf(stderr, "unload-helper: child %d %s\n", i, outcome.Describe().c_str());
+      ++failures;
+      break;  // one is enough; the others would only wait out the same deadline
+    }
+  }
+  stop = true;
+  for (auto& worker : workers) worker.join();
+  object->Release();
+  CoUninitialize();
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if ((mode == "com" || mode == "dlopen") && argc == 4)
+    return mode == "com" ? ComCycles(std::atoi(argv[2]), argv[3]) : DlopenCycles(std::atoi(argv[2]), argv[3]);
+  if ((mode == "exit" || mode == "_exit") && argc == 3) return ExitWithWork(mode == "exit");
+  if (mode == "fork" && argc == 6)
+    return Forks(std::atoi(argv[2]), argv[3], argv[4], std::strcmp(argv[5], "busy") == 0);
+  std::fprintf(stderr, "usage: see the head of UnloadHelper.cpp\n");
+  return 2;
+}
