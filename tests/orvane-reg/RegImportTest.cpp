@@ -220,6 +220,7 @@ TEST_F(RegImportTest, MalformedFilesFailWithTheirLineAndChangeNothing) {
       {head + "[-HKLM\\Software\\Imp\\New]\n\"After\"=\"x\"\n", 7, "follow a [key]"},
       {head + "\"Blob\"=hex:00,\\\n  01,\\\n  zz\n\"Next\"=\"x\"\n", 6, "hex byte"},
       {"Windows Registry Editor Version 5.00\n\"NoKey\"=\"x\"\n", 2, "follow a [key]"},
+      {head + "\"Caf\xE9\"=\"latin-1, not UTF-8\"\n", 6, "not valid UTF-8"},
       // Found only while applying: the store refuses the name.
       {head + "[HKLM\\Software\\\\Imp]\n", 6, "Invalid key name"},
       {head + "[-HKLM]\n", 6, "Access is denied"},

@@ -66,9 +66,11 @@ bool ReadQuoted(const std::string& text, size_t& at, std::string& out) {
 }
 
 // The file's text as UTF-8, whatever its encoding.
-bool Decode(const std::string& bytes, std::string& text, std::string& problem) {
+bool Decode(const std::string& bytes, std::string& text, bool& fromUtf16, std::string& problem) {
+  fromUtf16 = false;
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
     text = Utf16leToUtf8(bytes.substr(2));
+    fromUtf16 = true;
   } else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
     problem = "UTF-16 big-endian files are not supported";
     return false;
@@ -76,6 +78,7 @@ bool Decode(const std::string& bytes, std::string& text, std::string& problem) {
     text = bytes.substr(3);
   } else if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
     text = Utf16leToUtf8(bytes);  // UTF-16LE without its byte-order mark
+    fromUtf16 = true;
   } else {
     text = bytes;
   }
@@ -95,7 +98,8 @@ bool CRegFileParser::Parse(const std::string& bytes, std::vector<SRegOperation>&
 
   std::string text;
   std::string problem;
-  if (!Decode(bytes, text, problem)) return Fail(problem);
+  bool fromUtf16 = false;
+  if (!Decode(bytes, text, fromUtf16, problem)) return Fail(problem);
 
   std::vector<std::string> lines;
   for (size_t begin = 0; begin <= text.size();) {
@@ -121,6 +125,15 @@ bool CRegFileParser::Parse(const std::string& bytes, std::vector<SRegOperation>&
                 "\" or \"" + kVersion4 + "\"");
   }
 
+  // A version 5 file in UTF-8 must be UTF-8: its text is stored as is, and exported
+  // as UTF-16, which has no room for stray bytes.
+  if (m_unicode && !fromUtf16) {
+    for (size_t at = index + 1; at < lines.size(); ++at) {
+      if (IsValidUtf8(lines[at])) continue;
+      m_line = static_cast<int>(at) + 1;
+      return Fail("the text is not valid UTF-8");
+    }
+  }
   for (++index; index < lines.size(); ++index) {
     const int first = static_cast<int>(index) + 1;
     std::string logical = Trim(lines[index]);

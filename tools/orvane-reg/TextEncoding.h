@@ -7,6 +7,8 @@ namespace regfile {
 
 // Bytes that are not valid UTF-8 are taken as Latin-1 characters, so no byte is lost.
 std::string Utf8ToUtf16le(const std::string& utf8);
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(const std::string& text);
 // Unpaired surrogates become U+FFFD. A trailing odd byte is ignored.
 std::string Utf16leToUtf8(const std::string& utf16);
 
