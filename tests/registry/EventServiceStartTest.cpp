@@ -1,0 +1,60 @@
+// Which output a new registry starts on when the event service cannot be reached, and what
+// a later selection of the event service then does.
+#include <orvane/eventsvc.h>
+
+#include "RegistryFixture.h"
+#include "logger/ModuleLogger.h"
+
+namespace {
+
+std::string ClassKey(const CLSID& clsid) {
+  LPOLESTR wide = nullptr;
+  EXPECT_EQ(StringFromCLSID(clsid, &wide), S_OK);
+  char text[40] = {};
+  std::wcstombs(text, wide, sizeof text);
+  CoTaskMemFree(wide);
+  return std::string("CLSID\\") + text;
+}
+
+class EventServiceStartTest : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+  }
+  void TearDown() override {
+    RegistryTest::TearDown();
+    CoUninitialize();
+  }
+  // A new registry, made with COM initialised on this thread, selecting the event service.
+  void ExpectNullStartAndNoEventOutput() {
+    CLogRegistry& registry = Registry();
+    EXPECT_EQ(registry.LoggerOfType(2), nullptr);
+    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(0));
+    UseConsole();
+    CModuleLogger* object = new CModuleLogger(nullptr);
+    object->RegisterModule("netio");
+    SetRoot("OutputLoggerType", 2);
+    EXPECT_EQ(object->Reload(), S_OK);
+    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(1)) << "type 2 has no effect";
+    object->Release();
+  }
+};
+
+TEST_F(EventServiceStartTest, ServiceNotRegistered) { ExpectNullStartAndNoEventOutput(); }
+
+TEST_F(EventServiceStartTest, ServiceRegisteredToAMissingFile) {
+  for (const CLSID* clsid : {&CLSID_EventService, &CLSID_EventChannel}) {
+    const std::string key = ClassKey(*clsid);
+    settings::SetString(key + "\\InprocServer32", nullptr, "/nonexistent/liborvane-eventsvc.so",
+                        HKEY_CLASSES_ROOT);
+    settings::SetString(key + "\\InprocServer32", "ThreadingModel", "Both", HKEY_CLASSES_ROOT);
+  }
+  void* service = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_EventService, nullptr, CLSCTX_INPROC_SERVER, IID_IEventService,
+                             &service),
+            CO_E_DLLNOTFOUND);
+  ExpectNullStartAndNoEventOutput();
+}
+
+}  // namespace
