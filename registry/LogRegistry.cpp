@@ -8,6 +8,7 @@
 #include <new>
 
 #include <orvane/platform/AceRegistryConfiguration.h>
+#include <orvane/platform/RegistryTransaction.h>
 
 #include "com/ModuleState.h"
 #include "sinks/ConsoleLogger.h"
@@ -198,6 +199,9 @@ HRESULT CLogRegistry::Reload() {
   ACE_Configuration_Section_Key root;
   Guard guard(m_lock);
   WatchForks();
+  // One consistent view for the whole load: an operator's import is seen whole or not at
+  // all, and the store is locked once rather than once per value.
+  CRegistryReadSnapshot snapshot;
   if (config.expand_path(config.root_section(), kSettingsRoot, root, 1) != 0) return E_FAIL;
   ReadGlobalSettings(config, root);
   ReadApplicationSettings(config, root);

@@ -174,6 +174,7 @@ void CRegistryStore::AfterForkChild() {
   store.AbandonAfterFork();
   // A transaction of the forking thread stays with the parent's connection.
   store.m_threadTransaction = false;
+  store.m_readSnapshot = false;
   store.m_depth = 1;
   store.Unlock();
 }
@@ -195,6 +196,15 @@ void CRegistryStore::Unlock() {
 }
 
 LONG CRegistryStore::Enter(bool write) {
+  if (m_threadTransaction && m_readSnapshot && write) {
+    // A snapshot cannot become a writer without risking SQLITE_BUSY at once: end it, write
+    // in a transaction of its own, and take a new snapshot after (Leave).
+    m_snapshotChildren.valid = false;
+    Exec("COMMIT");
+    const LONG rc = Exec("BEGIN IMMEDIATE");
+    if (rc != ERROR_SUCCESS) Exec("BEGIN");
+    return rc;
+  }
   if (m_threadTransaction) return write ? Exec("SAVEPOINT call") : ERROR_SUCCESS;
   LONG rc = EnsureOpen();
   if (rc != ERROR_SUCCESS) return rc;
@@ -202,6 +212,13 @@ LONG CRegistryStore::Enter(bool write) {
 }
 
 LONG CRegistryStore::Leave(bool write, LONG rc) {
+  if (m_threadTransaction && m_readSnapshot && write) {
+    if (rc == ERROR_SUCCESS) rc = Exec("COMMIT");
+    if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    m_snapshotChildren.valid = false;
+    Exec("BEGIN");
+    return rc;
+  }
   if (m_threadTransaction) {
     if (!write) return rc;
     if (rc != ERROR_SUCCESS) Exec("ROLLBACK TO call");
@@ -214,6 +231,19 @@ LONG CRegistryStore::Leave(bool write, LONG rc) {
   }
   if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
   return rc;
+}
+
+// SQLite's own handler sleeps longer and longer (up to 100 ms) between attempts; a writer
+// waiting so behind another that commits back to back misses every gap and starves. Short
+// waits with jitter find the gaps. Runs under the store's lock, so the fields are ours.
+int CRegistryStore::WaitWhileBusy(void* store, int attempt) {
+  auto* self = static_cast<CRegistryStore*>(store);
+  const auto now = std::chrono::steady_clock::now();
+  if (attempt == 0) self->m_busySince = now;
+  if (now - self->m_busySince >= std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+  std::uniform_int_distribution<int> pause(100, 1000);
+  usleep(static_cast<useconds_t>(pause(self->m_busyJitter)));
+  return 1;
 }
 
 LONG CRegistryStore::EnsureOpen() {
@@ -248,7 +278,7 @@ LONG CRegistryStore::Open(const std::string& path) {
     sqlite3_close(db);
     return rc;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_handler(db, &CRegistryStore::WaitWhileBusy, this);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   m_db = db;
@@ -421,20 +451,22 @@ LONG CRegistryStore::Fail(int sqliteResult) {
   return rc;
 }
 
-LONG CRegistryStore::BeginThreadTransaction() {
+LONG CRegistryStore::BeginThreadTransaction(bool readSnapshot) {
   Lock();
   if (m_depth > 1 || m_threadTransaction) {
     Unlock();
     return m_threadTransaction ? ERROR_ALREADY_EXISTS : ERROR_INVALID_FUNCTION;
   }
   LONG rc = EnsureOpen();
-  if (rc == ERROR_SUCCESS) rc = Exec("BEGIN IMMEDIATE");
+  if (rc == ERROR_SUCCESS) rc = Exec(readSnapshot ? "BEGIN" : "BEGIN IMMEDIATE");
   if (rc != ERROR_SUCCESS) {
     if (m_broken) Close();
     Unlock();
     return rc;
   }
   m_threadTransaction = true;
+  m_readSnapshot = readSnapshot;
+  m_snapshotChildren.valid = false;
   return ERROR_SUCCESS;  // the lock stays taken until the transaction ends
 }
 
@@ -442,6 +474,13 @@ LONG CRegistryStore::EndThreadTransaction(bool commit) {
   if (!OwnedByMe() || !m_threadTransaction) return ERROR_INVALID_FUNCTION;
   m_threadTransaction = false;
   LONG rc = m_db ? ERROR_SUCCESS : ERROR_CANTOPEN;
+  if (m_readSnapshot) {
+    // Nothing to keep or undo: a snapshot only read.
+    m_readSnapshot = false;
+    m_snapshotChildren.valid = false;
+    commit = false;
+    rc = ERROR_SUCCESS;
+  }
   if (m_db && commit) rc = Exec("COMMIT");
   if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
   if (m_broken) Close();
@@ -494,7 +533,34 @@ LONG CRegistryStore::CreateChild(int64_t parent, const std::string& name, int64_
   return TouchKey(parent);
 }
 
+LONG CRegistryStore::LoadChildList(int64_t parent) {
+  LONG rc;
+  sqlite3_stmt* s =
+      Statement("SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded", rc);
+  if (!s) return rc;
+  CStatementUse use(s);
+  sqlite3_bind_int64(s, 1, parent);
+  m_snapshotChildren.valid = false;
+  m_snapshotChildren.children.clear();
+  int step;
+  while ((step = sqlite3_step(s)) == SQLITE_ROW)
+    m_snapshotChildren.children.emplace_back(ColumnBytes(s, 0), sqlite3_column_int64(s, 1));
+  if (step != SQLITE_DONE) return Fail(step);
+  m_snapshotChildren.parent = parent;
+  m_snapshotChildren.valid = true;
+  return ERROR_SUCCESS;
+}
+
 LONG CRegistryStore::ChildAt(int64_t parent, DWORD index, std::string& name, int64_t& writeTime) {
+  if (m_readSnapshot) {
+    if (!m_snapshotChildren.valid || m_snapshotChildren.parent != parent) {
+      if (const LONG loaded = LoadChildList(parent); loaded != ERROR_SUCCESS) return loaded;
+    }
+    if (index >= m_snapshotChildren.children.size()) return ERROR_NO_MORE_ITEMS;
+    name = m_snapshotChildren.children[index].first;
+    writeTime = m_snapshotChildren.children[index].second;
+    return ERROR_SUCCESS;
+  }
   LONG rc;
   sqlite3_stmt* s = Statement(
       "SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2", rc);

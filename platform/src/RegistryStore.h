@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <chrono>
+#include <random>
 #include <vector>
 
 #include "RegistryHandleTable.h"
@@ -53,7 +55,7 @@ class CRegistryStore {
 
   // The calling thread's explicit transaction: while it is open, the store stays locked to
   // that thread and its calls join the transaction.
-  LONG BeginThreadTransaction();
+  LONG BeginThreadTransaction(bool readSnapshot = false);
   LONG EndThreadTransaction(bool commit);
 
   // Everything below is valid only inside Read, Write or Locked.
@@ -125,6 +127,22 @@ class CRegistryStore {
   ino_t m_inode = 0;
   uint64_t m_instance = 0;
   bool m_threadTransaction = false;
+  // The thread's transaction only reads: a consistent snapshot, ended for each write.
+  bool m_readSnapshot = false;
+  // Within a snapshot nothing changes, so one key's children are read once, not once per
+  // index (enumerating n keys by index would cost n squared).
+  struct SChildList {
+    bool valid = false;
+    int64_t parent = 0;
+    std::vector<std::pair<std::string, int64_t>> children;  // name, write time; in order
+  };
+  SChildList m_snapshotChildren;
+  LONG LoadChildList(int64_t parent);
+
+  // SQLite's busy handler: short, jittered waits until the busy timeout.
+  static int WaitWhileBusy(void* store, int attempt);
+  std::chrono::steady_clock::time_point m_busySince;
+  std::minstd_rand m_busyJitter{std::random_device{}()};
   bool m_broken = false;
   std::unordered_map<const char*, sqlite3_stmt*> m_statements;
   // Connections inherited across fork: never used or closed again, as SQLite requires.

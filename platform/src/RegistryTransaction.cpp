@@ -8,6 +8,10 @@ WINBASEAPI LONG WINAPI OrvaneRegBeginTransaction(void) {
   return CRegistryStore::Instance().BeginThreadTransaction();
 }
 
+WINBASEAPI LONG WINAPI OrvaneRegBeginReadTransaction(void) {
+  return CRegistryStore::Instance().BeginThreadTransaction(true);
+}
+
 WINBASEAPI LONG WINAPI OrvaneRegCommitTransaction(void) {
   return CRegistryStore::Instance().EndThreadTransaction(true);
 }
