@@ -32,6 +32,15 @@
 #include "support/Settings.h"
 
 namespace {
+bool g_inForkedChild = false;
+}  // namespace
+
+// A forked child holds copies of what the parent's other threads were using (a load under
+// way, say); those threads are not in the child, so LeakSanitizer would count their memory
+// as lost when the child exits. The parent's own exit is still checked.
+extern "C" int __lsan_is_turned_off() { return g_inForkedChild ? 1 : 0; }
+
+namespace {
 
 int Fail(const std::string& what) {
   std::fprintf(stderr, "unload-helper: %s\n", what.c_str());
@@ -138,6 +147,7 @@ int ExitWithWork(bool plainExit) {
 }
 
 int ForkChild(IModuleLogger* inherited, const std::string& directory, int index) {
+  g_inForkedChild = true;
   const std::string app = "ForkChild-" + std::to_string(index);
   const std::string file = directory + "/child-" + std::to_string(index) + ".log";
   try {
