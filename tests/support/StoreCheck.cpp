@@ -9,10 +9,12 @@ namespace storecheck {
 
 namespace {
 
-class CReadOnlyDatabase {
+// Read-write, without creating: a killed writer's hot journal is rolled back first, as the
+// store's next user would do; a read-only connection could not, and would refuse to read.
+class CCheckedDatabase {
  public:
-  explicit CReadOnlyDatabase(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  explicit CCheckedDatabase(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
       m_error = m_db ? sqlite3_errmsg(m_db) : "cannot open";
       sqlite3_close(m_db);
       m_db = nullptr;
@@ -20,9 +22,9 @@ class CReadOnlyDatabase {
       sqlite3_busy_timeout(m_db, 30000);
     }
   }
-  ~CReadOnlyDatabase() { sqlite3_close(m_db); }
-  CReadOnlyDatabase(const CReadOnlyDatabase&) = delete;
-  CReadOnlyDatabase& operator=(const CReadOnlyDatabase&) = delete;
+  ~CCheckedDatabase() { sqlite3_close(m_db); }
+  CCheckedDatabase(const CCheckedDatabase&) = delete;
+  CCheckedDatabase& operator=(const CCheckedDatabase&) = delete;
 
   sqlite3* Get() const { return m_db; }
   const std::string& Error() const { return m_error; }
@@ -35,7 +37,7 @@ class CReadOnlyDatabase {
 }  // namespace
 
 std::string Integrity(const std::string& path) {
-  CReadOnlyDatabase db(path);
+  CCheckedDatabase db(path);
   if (db.Get() == nullptr) return "open failed: " + db.Error();
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db.Get(), "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK)
