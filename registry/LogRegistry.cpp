@@ -199,12 +199,14 @@ HRESULT CLogRegistry::Reload() {
   ACE_Configuration_Section_Key root;
   Guard guard(m_lock);
   WatchForks();
-  // One consistent view for the whole load: an operator's import is seen whole or not at
-  // all, and the store is locked once rather than once per value.
-  CRegistryReadSnapshot snapshot;
-  if (config.expand_path(config.root_section(), kSettingsRoot, root, 1) != 0) return E_FAIL;
-  ReadGlobalSettings(config, root);
-  ReadApplicationSettings(config, root);
+  {
+    // One consistent view for the whole load: an operator's import is seen whole or not at
+    // all, and the store is locked once rather than once per value.
+    CRegistryReadSnapshot snapshot;
+    if (config.expand_path(config.root_section(), kSettingsRoot, root, 1) != 0) return E_FAIL;
+    ReadGlobalSettings(config, root);
+    ReadApplicationSettings(config, root);
+  }
   // Lines reach their file at least once per reload period, not only when a buffer fills.
   m_fileLogger->Flush();
   return S_OK;
