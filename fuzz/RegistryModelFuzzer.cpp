@@ -12,6 +12,7 @@
 #include <orvane/platform/registry.h>
 
 #include "FuzzCheck.h"
+#include "FuzzInput.h"
 #include "FuzzStore.h"
 
 namespace {
@@ -40,19 +41,6 @@ struct MKey {
   std::map<std::string, MValue> values;
 };
 
-class CInput {
- public:
-  CInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool Done() const { return m_at >= m_size; }
-  unsigned Next() { return m_at < m_size ? m_data[m_at++] : 0; }
-  unsigned Pick(unsigned n) { return Next() % n; }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_at = 0;
-};
-
 struct Slot {
   HKEY handle = nullptr;
   int key = -1;
@@ -69,7 +57,7 @@ class CModelRun {
       if (slot.handle) RegCloseKey(slot.handle);
   }
 
-  void Step(CInput& in) {
+  void Step(CFuzzInput& in) {
     switch (in.Pick(9)) {
       case 0: return CreateOrOpen(in, true);
       case 1: return CreateOrOpen(in, false);
@@ -85,7 +73,7 @@ class CModelRun {
 
  private:
   // A slot with an open handle, or -1.
-  int OpenSlot(CInput& in) {
+  int OpenSlot(CFuzzInput& in) {
     const unsigned start = in.Pick(kSlots);
     for (unsigned i = 0; i < kSlots; ++i) {
       const unsigned slot = (start + i) % kSlots;
@@ -94,7 +82,7 @@ class CModelRun {
     return -1;
   }
 
-  std::vector<std::string> Path(CInput& in) {
+  std::vector<std::string> Path(CFuzzInput& in) {
     std::vector<std::string> names(1 + in.Pick(2));
     for (auto& name : names) name = kKeyNames[in.Pick(9)];
     return names;
@@ -106,7 +94,7 @@ class CModelRun {
     return path;
   }
 
-  void CreateOrOpen(CInput& in, bool create) {
+  void CreateOrOpen(CFuzzInput& in, bool create) {
     const int base = OpenSlot(in);
     if (base < 0) return;
     const unsigned target = 1 + in.Pick(kSlots - 1);
@@ -152,7 +140,7 @@ class CModelRun {
     m_slots[target] = {result, key};
   }
 
-  void DeleteKey(CInput& in) {
+  void DeleteKey(CFuzzInput& in) {
     const int base = OpenSlot(in);
     if (base < 0) return;
     const std::string name = kKeyNames[in.Pick(9)];
@@ -173,7 +161,7 @@ class CModelRun {
     }
   }
 
-  void SetValue(CInput& in) {
+  void SetValue(CFuzzInput& in) {
     const int slot = OpenSlot(in);
     if (slot < 0) return;
     MValue value{kValueNames[in.Pick(5)], kTypes[in.Pick(4)], {}};
@@ -197,7 +185,7 @@ class CModelRun {
     return found == key.values.end() ? nullptr : &found->second;
   }
 
-  void QueryValue(CInput& in) {
+  void QueryValue(CFuzzInput& in) {
     const int slot = OpenSlot(in);
     if (slot < 0) return;
     const std::string name = kValueNames[in.Pick(5)];
@@ -228,7 +216,7 @@ class CModelRun {
       FUZZ_CHECK(std::memcmp(buffer, value->data.data(), needed) == 0, "query %s: other data", name.c_str());
   }
 
-  void DeleteValue(CInput& in) {
+  void DeleteValue(CFuzzInput& in) {
     const int slot = OpenSlot(in);
     if (slot < 0) return;
     const std::string name = kValueNames[in.Pick(5)];
@@ -241,7 +229,7 @@ class CModelRun {
     if (rc == ERROR_SUCCESS) key.values.erase(Fold(name));
   }
 
-  void EnumKey(CInput& in) {
+  void EnumKey(CFuzzInput& in) {
     const int slot = OpenSlot(in);
     if (slot < 0) return;
     const DWORD index = in.Pick(8);
@@ -271,7 +259,7 @@ class CModelRun {
                static_cast<unsigned long>(index), name, expected.c_str());
   }
 
-  void EnumValue(CInput& in) {
+  void EnumValue(CFuzzInput& in) {
     const int slot = OpenSlot(in);
     if (slot < 0) return;
     const DWORD index = in.Pick(6);
@@ -296,7 +284,7 @@ class CModelRun {
                "value enum %lu: %s", static_cast<unsigned long>(index), name);
   }
 
-  void Close(CInput& in) {
+  void Close(CFuzzInput& in) {
     const unsigned slot = 1 + in.Pick(kSlots - 1);
     if (m_slots[slot].handle == nullptr) return;
     FUZZ_CHECK(RegCloseKey(m_slots[slot].handle) == ERROR_SUCCESS, "close");
@@ -327,7 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              "cannot create the run's key");
   {
     CModelRun run(root);  // closes every handle, the root's included
-    CInput in(data, size);
+    CFuzzInput in(data, size);
     while (!in.Done()) run.Step(in);
   }
   return 0;

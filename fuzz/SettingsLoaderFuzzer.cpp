@@ -10,6 +10,7 @@
 #include <orvane/platform/registry.h>
 
 #include "FuzzCheck.h"
+#include "FuzzInput.h"
 #include "FuzzStore.h"
 #include "registry/LogRegistry.h"
 
@@ -26,19 +27,6 @@ const char* const kApplications[] = {"", "App", "app", "Other", "App\\mod", "Mis
 const char* const kModules[] = {"mod", "Mod", "x", "y"};
 const DWORD kTypes[] = {REG_DWORD, REG_SZ, REG_BINARY, REG_QWORD, REG_EXPAND_SZ, REG_MULTI_SZ, REG_NONE};
 
-class CInput {
- public:
-  CInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool Done() const { return m_at >= m_size; }
-  unsigned Next() { return m_at < m_size ? m_data[m_at++] : 0; }
-  unsigned Pick(unsigned n) { return Next() % n; }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_at = 0;
-};
-
 void DeleteTree(HKEY parent, const char* name) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
@@ -53,13 +41,13 @@ void DeleteTree(HKEY parent, const char* name) {
 }
 
 // File names stay beside the store: a name from the input could point anywhere.
-std::string OutputName(CInput& in) {
+std::string OutputName(CFuzzInput& in) {
   static const char* const kSuffixes[] = {".out", ".out2", ""};
   const unsigned choice = in.Pick(3);
   return choice == 2 ? std::string() : std::getenv("ORVANE_REGISTRY") + std::string(kSuffixes[choice]);
 }
 
-void SetRandomValue(CInput& in) {
+void SetRandomValue(CFuzzInput& in) {
   const char* key = kKeys[in.Pick(7)];
   const std::string full = std::string(kRoot) + (*key ? std::string("\\") + key : "");
   HKEY handle = nullptr;
@@ -114,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzstore::UsePrivateStore();
   if (size > 2048) return 0;
   DeleteTree(HKEY_LOCAL_MACHINE, kRoot);
-  CInput in(data, size);
+  CFuzzInput in(data, size);
   CLogRegistry& registry = *CLogRegistrySingleton::instance();
   std::vector<std::atomic<LevelTable*>> tables(4);
   while (!in.Done()) {
