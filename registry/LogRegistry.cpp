@@ -133,12 +133,6 @@ CLogger* CLogRegistry::LoggerOfType(int type) const {
   }
 }
 
-void CLogRegistry::UseLoggerForTesting(CLogger* logger) {
-  Guard guard(m_lock);
-  m_currentLogger.store(logger, std::memory_order_release);
-  RefillAllTables();
-}
-
 LevelTable* CLogRegistry::FindOrAddModule(const std::string& moduleName) {
   auto found = m_modules.find(moduleName);
   if (found != m_modules.end()) return found->second;

@@ -52,8 +52,6 @@ class CLogRegistry {
   const LevelTable& DefaultTable() const { return m_defaultTable; }
   // Registries alive in the process: 0 or 1 unless something went wrong.
   static LONG LiveCount() { return s_liveCount; }
-  // Test seam: make a logger current and refill every table, as a load would.
-  void UseLoggerForTesting(CLogger* logger);
 
   // At process exit other threads may still be logging: stop the reload thread and hand
   // buffered lines to their files, but free nothing.

@@ -4,6 +4,7 @@
 
 #include <orvane/platform/kernel.h>
 
+#include "EveryCaseAndFlag.h"
 #include "LineCases.h"
 #include "SinkTestSupport.h"
 #include "sinks/ConsoleLogger.h"
@@ -37,25 +38,12 @@ TEST(ConsoleLogger, ExampleLines) {
 }
 
 TEST(ConsoleLogger, EveryCaseAndFlagMatchesTheLineFormat) {
-  const unsigned threadId = GetCurrentThreadId();
-  for (const LineCase& c : LineCases()) {
-    for (bool timestamp : {false, true}) {
-      for (bool withThreadId : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << " module " << c.module
-                                        << " timestamp " << timestamp << " threadId " << withThreadId);
-        CLineFlags flags(timestamp, withThreadId);
-        SetApplicationName(c.application);
-        const LocalTimeFields before = LocalNow();
-        const std::string line = WriteToConsole(c.module, c.level, c.text);
-        const LocalTimeFields after = LocalNow();
-        CConsoleLogger namer;
-        EXPECT_TRUE(MatchesAtEitherTime(line, before, after, [&](const LocalTimeFields* time) {
-          return ConsoleLine(timestamp ? time : nullptr, withThreadId ? &threadId : nullptr,
-                             namer.LevelName(c.level), c.application, c.module, c.text);
-        })) << line;
-      }
-    }
-  }
+  CConsoleLogger namer;
+  ExpectEveryCaseAndFlag(
+      [](const LineCase& c) { return WriteToConsole(c.module, c.level, c.text); },
+      [&](const LineCase& c, const LocalTimeFields* time, const unsigned* threadId) {
+        return ConsoleLine(time, threadId, namer.LevelName(c.level), c.application, c.module, c.text);
+      });
 }
 
 TEST(ConsoleLogger, FlagsApplyFromTheNextLine) {

@@ -4,6 +4,7 @@
 
 #include <orvane/platform/kernel.h>
 
+#include "EveryCaseAndFlag.h"
 #include "LineCases.h"
 #include "SinkTestSupport.h"
 #include "sinks/DebugLogger.h"
@@ -27,25 +28,12 @@ TEST(DebugLogger, ExampleLines) {
 }
 
 TEST(DebugLogger, EveryCaseAndFlagMatchesTheLineFormat) {
-  const unsigned threadId = GetCurrentThreadId();
-  for (const LineCase& c : LineCases()) {
-    for (bool timestamp : {false, true}) {
-      for (bool withThreadId : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << " module " << c.module
-                                        << " timestamp " << timestamp << " threadId " << withThreadId);
-        CLineFlags flags(timestamp, withThreadId);
-        SetApplicationName(c.application);
-        const LocalTimeFields before = LocalNow();
-        const std::string line = WriteToDebugger(c.module, c.level, c.text);
-        const LocalTimeFields after = LocalNow();
-        CDebugLogger namer;
-        EXPECT_TRUE(MatchesAtEitherTime(line, before, after, [&](const LocalTimeFields* time) {
-          return DebugLine(timestamp ? time : nullptr, withThreadId ? &threadId : nullptr,
-                           namer.LevelName(c.level), c.application, c.module, c.text);
-        })) << line;
-      }
-    }
-  }
+  CDebugLogger namer;
+  ExpectEveryCaseAndFlag(
+      [](const LineCase& c) { return WriteToDebugger(c.module, c.level, c.text); },
+      [&](const LineCase& c, const LocalTimeFields* time, const unsigned* threadId) {
+        return DebugLine(time, threadId, namer.LevelName(c.level), c.application, c.module, c.text);
+      });
 }
 
 TEST(DebugLogger, LineIsCutAt255CharactersNewlineIncluded) {
