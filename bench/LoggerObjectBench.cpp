@@ -44,12 +44,17 @@ void BM_SpdlogDisabledLevel(benchmark::State& state) {
 }
 
 // One indirect call through a table to an empty virtual operation.
-void BM_IndirectCallFloor(benchmark::State& state) {
-  CFloorSink* const* table = FloorTable();
+void CallThroughFloorTable(benchmark::State& state, CFloorSink* const* table) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(table);
     table[kLevel]->Write(kModule, kLevel, kText);
   }
+}
+
+void BM_IndirectCallFloor(benchmark::State& state) { CallThroughFloorTable(state, FloorTable()); }
+
+void BM_IndirectCallFloorIntoLibrary(benchmark::State& state) {
+  CallThroughFloorTable(state, LibraryFloorTable());
 }
 
 void BM_LogToFile(benchmark::State& state) {
@@ -115,6 +120,7 @@ void BM_ResidentSizeOf10000Modules(benchmark::State& state) {
 BENCHMARK(BM_LogSuppressed);
 BENCHMARK(BM_SpdlogDisabledLevel);
 BENCHMARK(BM_IndirectCallFloor);
+BENCHMARK(BM_IndirectCallFloorIntoLibrary);
 BENCHMARK(BM_IsSuppressed);
 BENCHMARK(BM_LogToFile)->Threads(1)->Iterations(kFileLines)->UseRealTime();
 BENCHMARK(BM_LogToFile)->Threads(4)->Iterations(kFileLines / 4)->UseRealTime();
@@ -122,13 +128,23 @@ BENCHMARK(BM_ConfigurationLoad)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMic
 BENCHMARK(BM_ResidentSizeOf10000Modules)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 namespace {
-const RatioRow kSuppressedFloor("suppressed Log / indirect-call floor (time)", "BM_LogSuppressed",
-                                "BM_IndirectCallFloor", RatioRow::kTime, "<= 1.5");
+// The client's Log crosses into the server library, so the floor it is held to crosses into a
+// library too; the floor inside the executable is shown beside it.
+const RatioRow kSuppressedFloor("suppressed Log / indirect-call floor into a library (time)",
+                                "BM_LogSuppressed", "BM_IndirectCallFloorIntoLibrary",
+                                RatioRow::kTime, "<= 1.5");
+const RatioRow kSuppressedExeFloor("suppressed Log / indirect-call floor in the executable (time)",
+                                   "BM_LogSuppressed", "BM_IndirectCallFloor", RatioRow::kTime,
+                                   "(for reference)");
+const RatioRow kFloorDistance("indirect-call floor: into a library / in the executable (time)",
+                              "BM_IndirectCallFloorIntoLibrary", "BM_IndirectCallFloor",
+                              RatioRow::kTime, "(for reference)");
 const RatioRow kSuppressedSpdlog("suppressed Log / spdlog disabled-level call (time)",
                                  "BM_LogSuppressed", "BM_SpdlogDisabledLevel", RatioRow::kTime,
                                  "<= 1");
-const RatioRow kIsSuppressedFloor("IsSuppressed / indirect-call floor (time)", "BM_IsSuppressed",
-                                  "BM_IndirectCallFloor", RatioRow::kTime, "(for reference)");
+const RatioRow kIsSuppressedFloor("IsSuppressed / indirect-call floor into a library (time)",
+                                  "BM_IsSuppressed", "BM_IndirectCallFloorIntoLibrary",
+                                  RatioRow::kTime, "(for reference)");
 const RatioRow kSuppressedAllocations("suppressed Log: heap allocations per call",
                                       "BM_LogSuppressed", "allocs_per_write", RatioRow::kCounter,
                                       "= 0");

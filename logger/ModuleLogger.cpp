@@ -1,16 +1,28 @@
 #include "logger/ModuleLogger.h"
 
 #include "registry/LogRegistry.h"
-#include "sinks/Logger.h"
+#include "sinks/NullLogger.h"
 
 namespace {
 const char kUnregisteredModuleName[] = "OrvaneConfig";
-const int kNullLoggerType = 0;
+
+// Every level of a module that has not registered goes nowhere.
+struct CUnregisteredEntries {
+  std::atomic<CLogger*> entries[kLevelTableSize];
+  CUnregisteredEntries() {
+    for (auto& entry : entries) entry.store(&g_nullLogger, std::memory_order_relaxed);
+  }
+};
+std::atomic<CLogger*>* UnregisteredEntries() {
+  static CUnregisteredEntries table;
+  return table.entries;
+}
 }  // namespace
 
 CModuleLogger::CModuleLogger(IUnknown* outer)
     : CUnknownBase(outer),
       CDelegatingModuleLogger(ControllingUnknown()),
+      m_entries(UnregisteredEntries()),
       m_moduleName(kUnregisteredModuleName) {}
 
 CModuleLogger::~CModuleLogger() = default;
@@ -26,7 +38,6 @@ HRESULT STDMETHODCALLTYPE CModuleLogger::RegisterModule(const char* moduleName) 
   CLogRegistry* registry = CLogRegistrySingleton::instance();
   if (registry == nullptr) return E_OUTOFMEMORY;
   m_moduleName = moduleName;
-  m_nullLogger = registry->LoggerOfType(kNullLoggerType);
   const HRESULT result = registry->RegisterModule(moduleName, &m_levelTable);
   m_entries.store(m_levelTable.load(std::memory_order_acquire)->data(), std::memory_order_release);
   return result;
@@ -36,21 +47,32 @@ bool STDMETHODCALLTYPE CModuleLogger::IsRegistered() {
   return m_levelTable.load(std::memory_order_acquire) != nullptr;
 }
 
-// The hot path: one table load and at most one call; levels outside 1..45 find no logger.
+// The hot path: two loads and a comparison with a constant when the line is suppressed, laid
+// out to fall straight through to the return. Entry 0 is null, and levels outside 1..45 find
+// no logger.
 void STDMETHODCALLTYPE CModuleLogger::Log(int level, const char* text) {
   std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
-  if (entries == nullptr || static_cast<unsigned>(level) > static_cast<unsigned>(kMaxLevel)) return;
+  if (__builtin_expect(static_cast<unsigned>(level) - 1u >= static_cast<unsigned>(kMaxLevel), 0))
+    return;
   CLogger* logger = entries[level].load(std::memory_order_acquire);
-  if (logger == nullptr || logger == m_nullLogger) return;
-  logger->Write(m_moduleName.c_str(), level, text != nullptr ? text : "");
+  if (__builtin_expect(logger == &g_nullLogger, 1)) return;
+  WriteLine(logger, level, text);
+}
+
+void CModuleLogger::WriteLine(CLogger* logger, int level, const char* text) {
+  if (logger != nullptr) logger->Write(m_moduleName.c_str(), level, text != nullptr ? text : "");
 }
 
 bool STDMETHODCALLTYPE CModuleLogger::IsSuppressed(int level) {
   std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
-  if (entries == nullptr || static_cast<unsigned>(level) > static_cast<unsigned>(kMaxLevel)) return true;
+  if (__builtin_expect(static_cast<unsigned>(level) - 1u >= static_cast<unsigned>(kMaxLevel), 0))
+    return true;
   CLogger* logger = entries[level].load(std::memory_order_acquire);
-  return logger == nullptr || logger == m_nullLogger || logger->IsNull();
+  if (__builtin_expect(logger == &g_nullLogger, 1)) return true;
+  return GoesNowhere(logger);
 }
+
+bool CModuleLogger::GoesNowhere(CLogger* logger) { return logger == nullptr || logger->IsNull(); }
 
 HRESULT STDMETHODCALLTYPE CModuleLogger::Reload() {
   CLogRegistry* registry = CLogRegistrySingleton::instance();

@@ -33,12 +33,14 @@ class CModuleLogger : public CUnknownBase, public CDelegatingModuleLogger {
   IUnknown* FindInterface(REFIID riid) override;
 
  private:
+  // Out of line so that the suppressed paths stay a handful of instructions.
+  __attribute__((noinline)) void WriteLine(CLogger* logger, int level, const char* text);
+  __attribute__((noinline)) static bool GoesNowhere(CLogger* logger);
+
   // Written by the registry under its lock; read by Log without one.
   std::atomic<LevelTable*> m_levelTable{nullptr};
-  // The table's entries, which never move: one load fewer on the logging path.
-  std::atomic<std::atomic<CLogger*>*> m_entries{nullptr};
-  // The registry's null logger, set before the entries are published: a suppressed line
-  // ends here without the call to its empty Write.
-  CLogger* m_nullLogger = nullptr;
+  // The table's entries, which never move: one load fewer on the logging path. Until the
+  // module registers, a table that suppresses every level, so the path needs no null test.
+  std::atomic<std::atomic<CLogger*>*> m_entries;
   std::string m_moduleName;
 };

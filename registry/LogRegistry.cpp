@@ -44,7 +44,6 @@ LONG CLogRegistry::s_liveCount = 0;
 
 CLogRegistry::CLogRegistry() : m_reloadThread(&ReloadTheRegistry), m_defaultTable(kLevelTableSize) {
   InterlockedIncrement(&s_liveCount);
-  m_nullLogger = new CNullLogger();
   m_consoleLogger = new CConsoleLogger();
   m_fileLogger = new CFileLogger();
   m_eventLogger = new CEventLogger();
@@ -68,7 +67,6 @@ CLogRegistry::~CLogRegistry() {
   for (auto& module : m_modules) delete module.second;
   m_modules.clear();
 
-  delete m_nullLogger;
   delete m_consoleLogger;
   delete m_fileLogger;
   delete m_eventLogger;

@@ -14,10 +14,10 @@
 
 #include "registry/LevelTable.h"
 #include "registry/ReloadThread.h"
+#include "sinks/NullLogger.h"
 
 class ACE_Configuration;
 class ACE_Configuration_Section_Key;
-class CNullLogger;
 class CConsoleLogger;
 class CFileLogger;
 class CEventLogger;
@@ -99,7 +99,7 @@ class CLogRegistry {
   std::string m_previousOutputFilename;
   LevelTable m_defaultTable;
   std::atomic<CLogger*> m_currentLogger{nullptr};
-  CNullLogger* m_nullLogger = nullptr;
+  CNullLogger* const m_nullLogger = &g_nullLogger;
   CConsoleLogger* m_consoleLogger = nullptr;
   CFileLogger* m_fileLogger = nullptr;
   CEventLogger* m_eventLogger = nullptr;

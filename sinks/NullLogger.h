@@ -9,3 +9,7 @@ class CNullLogger final : public CLogger {
   void Write(const char* /*moduleName*/, int /*level*/, const char* /*text*/) override {}
   bool IsNull() override { return true; }
 };
+
+// The one null logger, shared by every registry: it has no state, and a fixed address lets
+// the logging path recognise a suppressed line by comparing with a constant.
+extern CNullLogger g_nullLogger __attribute__((visibility("hidden")));

@@ -1,4 +1,6 @@
 // The logger object as a COM object: identity, aggregation, counts, the unregistered state.
+#include <climits>
+
 #include "RegistryFixture.h"
 #include "com/ModuleState.h"
 #include "logger/ModuleLogger.h"
@@ -34,9 +36,9 @@ TEST_F(ModuleLoggerTest, NewObjectIsUnregisteredAndSilent) {
   CModuleLogger* object = new CModuleLogger(nullptr);
   IModuleLogger* logger = object->Interface();
   EXPECT_FALSE(logger->IsRegistered());
-  for (int level : {-1, 0, 1, 35, 45, 46}) EXPECT_TRUE(logger->IsSuppressed(level)) << level;
+  for (int level : {INT_MIN, -1, 0, 1, 35, 45, 46, INT_MAX}) EXPECT_TRUE(logger->IsSuppressed(level)) << level;
   OutputCapture out(STDOUT_FILENO);
-  logger->Log(1, "nothing");
+  for (int level : {INT_MIN, 0, 1, 45, INT_MAX}) logger->Log(level, "nothing");
   EXPECT_EQ(out.Text(), "");
   logger->Release();
 }

@@ -1,4 +1,6 @@
 // The registry's routing: tables per module, the notices, and lines reaching the output.
+#include <climits>
+
 #include "RegistryFixture.h"
 #include "logger/ModuleLogger.h"
 #include "sinks/ConsoleLogger.h"
@@ -66,6 +68,8 @@ TEST_F(RoutingTest, SpineWritesByteExactConsoleLinesAndNotices) {
   client->Log(36, "too detailed");
   client->Log(0, "no level");
   client->Log(46, "out of range");
+  client->Log(INT_MIN, "out of range");
+  client->Log(INT_MAX, "out of range");
   client->Log(5, nullptr);
   EXPECT_EQ(out.Text(),
             // "Change the logger" went to the null logger that was current before.
