@@ -81,22 +81,18 @@ HRESULT UnregisterClassEntry(const ClassEntry& entry) {
   return failure.Result();
 }
 
+// Every class is attempted; the first failure is the result.
+HRESULT ForEveryClassEntry(HRESULT (*step)(const ClassEntry&)) {
+  HRESULT result = S_OK;
+  for (int i = 0; i < g_classCount; ++i) {
+    const HRESULT hr = step(g_classTable[i]);
+    if (SUCCEEDED(result)) result = hr;
+  }
+  return result;
+}
+
 }  // namespace
 
-STDAPI DllRegisterServer(void) {
-  HRESULT result = S_OK;
-  for (int i = 0; i < g_classCount; ++i) {
-    const HRESULT hr = RegisterClassEntry(g_classTable[i]);
-    if (SUCCEEDED(result)) result = hr;
-  }
-  return result;
-}
+STDAPI DllRegisterServer(void) { return ForEveryClassEntry(&RegisterClassEntry); }
 
-STDAPI DllUnregisterServer(void) {
-  HRESULT result = S_OK;
-  for (int i = 0; i < g_classCount; ++i) {
-    const HRESULT hr = UnregisterClassEntry(g_classTable[i]);
-    if (SUCCEEDED(result)) result = hr;
-  }
-  return result;
-}
+STDAPI DllUnregisterServer(void) { return ForEveryClassEntry(&UnregisterClassEntry); }

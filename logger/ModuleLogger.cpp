@@ -47,14 +47,18 @@ bool STDMETHODCALLTYPE CModuleLogger::IsRegistered() {
   return m_levelTable.load(std::memory_order_acquire) != nullptr;
 }
 
-// The hot path: two loads and a comparison with a constant when the line is suppressed, laid
-// out to fall straight through to the return. Entry 0 is null, and levels outside 1..45 find
-// no logger.
-void STDMETHODCALLTYPE CModuleLogger::Log(int level, const char* text) {
+// Two loads when the level is in range. Entry 0 is null; levels outside 1..45 go nowhere.
+inline CLogger* CModuleLogger::RoutedLogger(int level) const {
   std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
   if (__builtin_expect(static_cast<unsigned>(level) - 1u >= static_cast<unsigned>(kMaxLevel), 0))
-    return;
-  CLogger* logger = entries[level].load(std::memory_order_acquire);
+    return &g_nullLogger;
+  return entries[level].load(std::memory_order_acquire);
+}
+
+// The hot path: a suppressed line costs the two loads and a comparison with a constant, laid
+// out to fall straight through to the return.
+void STDMETHODCALLTYPE CModuleLogger::Log(int level, const char* text) {
+  CLogger* logger = RoutedLogger(level);
   if (__builtin_expect(logger == &g_nullLogger, 1)) return;
   WriteLine(logger, level, text);
 }
@@ -64,10 +68,7 @@ void CModuleLogger::WriteLine(CLogger* logger, int level, const char* text) {
 }
 
 bool STDMETHODCALLTYPE CModuleLogger::IsSuppressed(int level) {
-  std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
-  if (__builtin_expect(static_cast<unsigned>(level) - 1u >= static_cast<unsigned>(kMaxLevel), 0))
-    return true;
-  CLogger* logger = entries[level].load(std::memory_order_acquire);
+  CLogger* logger = RoutedLogger(level);
   if (__builtin_expect(logger == &g_nullLogger, 1)) return true;
   return GoesNowhere(logger);
 }

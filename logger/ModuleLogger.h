@@ -33,6 +33,7 @@ class CModuleLogger : public CUnknownBase, public CDelegatingModuleLogger {
   IUnknown* FindInterface(REFIID riid) override;
 
  private:
+  CLogger* RoutedLogger(int level) const;
   // Out of line so that the suppressed paths stay a handful of instructions.
   __attribute__((noinline)) void WriteLine(CLogger* logger, int level, const char* text);
   __attribute__((noinline)) static bool GoesNowhere(CLogger* logger);

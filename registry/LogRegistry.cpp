@@ -21,7 +21,6 @@ namespace {
 
 const char kSettingsRoot[] = "Software\\Vantrel\\Logging\\Orvane";
 const char kApplicationsSettings[] = "Applications Settings";
-const int kNoticeLevel = 30;
 const int kStartLevel = 35;
 const size_t kNoticeSize = 256;
 

@@ -64,6 +64,9 @@ class CLogRegistry {
  private:
   typedef ACE_Guard<ACE_Recursive_Thread_Mutex> Guard;
 
+  // The registry's own notices (registrations, output changes) are written at #Notice.
+  static constexpr int kNoticeLevel = 30;
+
   static void WatchForks();
   static void BeforeFork();
   static void AfterForkInParent();

@@ -4,7 +4,6 @@
 
 namespace {
 const char kSelectionModule[] = "Orvane";
-const int kNoticeLevel = 30;
 const LONG kFileLoggerType = 3;
 }  // namespace
 

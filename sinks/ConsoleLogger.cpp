@@ -5,6 +5,7 @@
 #include <orvane/platform/kernel.h>
 
 #include "sinks/LineBuilder.h"
+#include "sinks/LineHeader.h"
 #include "sinks/LocalTimeCache.h"
 
 void CConsoleLogger::Write(const char* moduleName, int level, const char* text) {
@@ -27,12 +28,8 @@ void CConsoleLogger::Write(const char* moduleName, int level, const char* text) 
     builder.AppendHex(GetCurrentThreadId());
     builder.Append("] ", 2);
   }
-  builder.AppendPadded(levelName, 9);
-  builder.Append(' ');
-  builder.Append(applicationName);
-  builder.Append('(');
-  builder.Append(moduleName);
-  builder.Append(")] ", 3);
+  AppendLevelAndSource(builder, levelName, applicationName, moduleName);
+  builder.Append("] ", 2);
   builder.Append(text);
   builder.Append('\n');
   builder.Flush();

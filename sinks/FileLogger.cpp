@@ -37,16 +37,13 @@ HRESULT CFileLogger::Open(const char* path, bool truncate) {
 void CFileLogger::Flush() {
   std::lock_guard<CSpinLock> guard(m_lock);
   std::lock_guard<std::mutex> output(m_outputLock);
-  if (m_file == nullptr) return;
-  WriteOut(m_active, m_activeLength);
-  m_activeLength = 0;
+  WriteOutActive();
 }
 
 void CFileLogger::LockForFork() {
   m_lock.lock();
   m_outputLock.lock();
-  if (m_file != nullptr) WriteOut(m_active, m_activeLength);
-  m_activeLength = 0;
+  WriteOutActive();
 }
 
 void CFileLogger::UnlockAfterFork() {
@@ -56,8 +53,7 @@ void CFileLogger::UnlockAfterFork() {
 
 void CFileLogger::CloseFile() {
   if (m_file == nullptr) return;
-  WriteOut(m_active, m_activeLength);
-  m_activeLength = 0;
+  WriteOutActive();
   std::fclose(m_file);
   m_file = nullptr;
 }
@@ -72,7 +68,7 @@ void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   // The header is built in place, bounded to its 255 characters; the body goes on after it.
   CLineBuilder header(bodyStart, kMaxHeader);
   header.Append('[');
-  AppendLevelAndSource(header, LevelName(level), CurrentApplicationName(), moduleName);
+  AppendLevelSourceAndThread(header, LevelName(level), CurrentApplicationName(), moduleName);
   header.Append("] ", 2);
 
   CLineBuilder body(bodyStart, kLineBuffer - kPrefixRoom, header.Length());
@@ -149,6 +145,12 @@ void CFileLogger::Queue(const char* line, size_t length, const char* textOutside
     out[length + textLength] = '\n';
     m_activeLength += textLength + 1;
   }
+}
+
+// Both locks held (or the destructor running). Nothing is queued while no file is open.
+void CFileLogger::WriteOutActive() {
+  if (m_file != nullptr) WriteOut(m_active, m_activeLength);
+  m_activeLength = 0;
 }
 
 // m_outputLock held (or the destructor running). Failed writes lose their lines.

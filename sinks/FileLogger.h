@@ -46,6 +46,7 @@ class CFileLogger final : public CLogger {
 
   size_t PlacePrefix(char* bodyStart);
   void Queue(const char* line, size_t length, const char* textOutside, size_t textLength);
+  void WriteOutActive();
   void WriteOut(const char* data, size_t length);
   void CloseFile();
 

@@ -12,6 +12,11 @@ void AppendLevelAndSource(CLineBuilder& builder, const char* levelName,
   builder.Append('(');
   builder.Append(moduleName);
   builder.Append(')');
+}
+
+void AppendLevelSourceAndThread(CLineBuilder& builder, const char* levelName,
+                                const char* applicationName, const char* moduleName) {
+  AppendLevelAndSource(builder, levelName, applicationName, moduleName);
   if (g_threadId.load(std::memory_order_relaxed)) {
     builder.Append(" (", 2);
     builder.AppendHex(GetCurrentThreadId());
