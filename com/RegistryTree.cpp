@@ -5,7 +5,6 @@
 
 namespace {
 constexpr size_t kKeyPathSize = 1024;
-constexpr DWORD kKeyNameSize = 256;  // registry names are at most 255 characters
 }  // namespace
 
 LONG WriteClassesRootKey(const char* keyPath, const char* subkey, const char* valueText,
@@ -27,23 +26,4 @@ LONG WriteClassesRootKey(const char* keyPath, const char* subkey, const char* va
   }
   RegCloseKey(key);
   return status;
-}
-
-// Always child 0: each successful recursion removes the child it was given.
-LONG DeleteKeyTree(HKEY parent, const char* subkey) {
-  HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(parent, subkey, 0, KEY_ALL_ACCESS, &key);
-  if (status != ERROR_SUCCESS) return status;
-  for (;;) {
-    char child[kKeyNameSize];
-    DWORD childSize = kKeyNameSize;
-    if (RegEnumKeyExA(key, 0, child, &childSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    status = DeleteKeyTree(key, child);
-    if (status != ERROR_SUCCESS) {
-      RegCloseKey(key);
-      return status;
-    }
-  }
-  RegCloseKey(key);
-  return RegDeleteKeyA(parent, subkey);
 }

@@ -1,4 +1,4 @@
-// The registry writes and deletions self-registration is made of. All return Win32 codes.
+// The registry write self-registration is made of; it returns a Win32 code.
 #pragma once
 
 #include <orvane/platform/windows.h>
@@ -7,7 +7,3 @@
 // sets the REG_SZ value valueName (null: the default value) to it.
 LONG WriteClassesRootKey(const char* keyPath, const char* subkey, const char* valueText,
                          const char* valueName);
-
-// Deletes parent\subkey with everything below it. The first child that cannot be deleted
-// stops the deletion, leaving the rest in place.
-LONG DeleteKeyTree(HKEY parent, const char* subkey);

@@ -63,7 +63,7 @@ HRESULT RegisterClassEntry(const ClassEntry& entry) {
 
 // A tree that is not there is already unregistered.
 LONG DeleteTreeIfPresent(const char* subkey) {
-  const LONG status = DeleteKeyTree(HKEY_CLASSES_ROOT, subkey);
+  const LONG status = RegDeleteTreeA(HKEY_CLASSES_ROOT, subkey);
   return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "AceConfigurationSectionKey.h"
 
@@ -51,10 +50,9 @@ int ACE_Configuration_Win32Registry::open_section(const ACE_Configuration_Sectio
   HKEY parent = nullptr;
   if (sub_section == nullptr || *sub_section == '\0' || load_key(base, parent) != 0) return -1;
   HKEY opened = nullptr;
-  LONG rc = RegOpenKeyExA(parent, sub_section, 0, KEY_ALL_ACCESS, &opened);
-  if (rc == ERROR_FILE_NOT_FOUND && create)
-    rc = RegCreateKeyExA(parent, sub_section, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                         nullptr, &opened, nullptr);
+  const LONG rc = create ? RegCreateKeyExA(parent, sub_section, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                           KEY_ALL_ACCESS, nullptr, &opened, nullptr)
+                         : RegOpenKeyExA(parent, sub_section, 0, KEY_ALL_ACCESS, &opened);
   if (rc != ERROR_SUCCESS) return -1;
   result = ACE_Configuration_Section_Key(new CAceConfigurationSectionKey(opened));
   return 0;
@@ -66,18 +64,8 @@ int ACE_Configuration_Win32Registry::remove_section(const ACE_Configuration_Sect
   if (sub_section == nullptr || *sub_section == '\0' || std::strchr(sub_section, '\\') ||
       load_key(key, parent) != 0)
     return -1;
-  if (recursive) {
-    ACE_Configuration_Section_Key section;
-    if (open_section(key, sub_section, false, section) != 0) return -1;
-    // Collect first: deleting while enumerating would shift the indexes.
-    std::vector<ACE_TString> children;
-    ACE_TString child;
-    for (int index = 0; enumerate_sections(section, index, child) == 0; ++index)
-      children.push_back(child);
-    for (const ACE_TString& name : children)
-      if (remove_section(section, name.c_str(), true) != 0) return -1;
-  }
-  return Result(RegDeleteKeyA(parent, sub_section));
+  return Result(recursive ? RegDeleteTreeA(parent, sub_section)
+                          : RegDeleteKeyA(parent, sub_section));
 }
 
 int ACE_Configuration_Win32Registry::enumerate_values(const ACE_Configuration_Section_Key& key,
@@ -131,7 +119,7 @@ int ACE_Configuration_Win32Registry::set_binary_value(const ACE_Configuration_Se
                                                       const ACE_TCHAR* name, const void* data,
                                                       size_t length) {
   HKEY hKey = nullptr;
-  if (load_key(key, hKey) != 0 || (data == nullptr && length != 0)) return -1;
+  if (load_key(key, hKey) != 0) return -1;
   return SetValue(hKey, name, REG_BINARY, data, length);
 }
 

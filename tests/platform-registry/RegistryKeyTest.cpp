@@ -177,6 +177,31 @@ TEST_F(RegistryKeyTest, DeleteRefusesKeysWithSubkeysAndTheStandingKeys) {
   EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, ""), ERROR_ACCESS_DENIED);
 }
 
+TEST_F(RegistryKeyTest, DeleteTreeRemovesAKeyWithEverythingBelowIt) {
+  for (const char* path : {"Software\\Tree\\A\\Deep", "Software\\Tree\\B", "Software\\Kept"}) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, path);
+    ASSERT_EQ(SetString(key, "V", "x"), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "software\\TREE"), ERROR_SUCCESS);
+  EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, "Software\\Tree"));
+  EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, "Software\\Kept"));
+  EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Tree"), ERROR_FILE_NOT_FOUND);
+
+  // A null subkey empties the handle's own key and keeps it.
+  HKEY kept = Create(HKEY_LOCAL_MACHINE, "Software\\Kept\\Child");
+  RegCloseKey(kept);
+  ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, "Software\\Kept", kept), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeA(kept, nullptr), ERROR_SUCCESS);
+  EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, "Software\\Kept"));
+  EXPECT_TRUE(SubkeyNames(kept).empty());
+  EXPECT_TRUE(ValueNames(kept).empty());
+  RegCloseKey(kept);
+
+  // The first key it may not delete stops it, with that key's error.
+  EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software"), ERROR_ACCESS_DENIED);
+}
+
 TEST_F(RegistryKeyTest, HandleToDeletedKeyFailsWithKeyDeletedEvenAfterRecreation) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Gone");
   ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Gone"), ERROR_SUCCESS);

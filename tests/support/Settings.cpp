@@ -1,7 +1,6 @@
 #include "support/Settings.h"
 
 #include <stdexcept>
-#include <vector>
 
 namespace settings {
 
@@ -13,6 +12,15 @@ std::string ApplicationKey(const std::string& application) {
 
 std::string ModuleKey(const std::string& application, const std::string& module) {
   return ApplicationKey(application) + "\\" + module;
+}
+
+std::string ClassKey(REFCLSID classId) {
+  LPOLESTR wide = nullptr;
+  if (StringFromCLSID(classId, &wide) != S_OK) return "";
+  std::string text("CLSID\\");
+  for (const OLECHAR* c = wide; *c != 0; ++c) text.push_back(static_cast<char>(*c));
+  CoTaskMemFree(wide);
+  return text;
 }
 
 namespace {
@@ -51,19 +59,20 @@ void DeleteValue(const std::string& key, const char* name, HKEY root) {
   RegCloseKey(handle);
 }
 
-void DeleteTree(const std::string& key, HKEY root) {
+void DeleteTree(const std::string& key, HKEY root) { RegDeleteTreeA(root, key.c_str()); }
+
+std::string ReadString(const std::string& key, const char* name, HKEY root) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS) return;
-  std::vector<std::string> children;
-  char name[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD size = sizeof name;
-    if (RegEnumKeyExA(handle, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    children.emplace_back(name, size);
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
+    return "<no key>";
   }
+  char value[512] = {};
+  DWORD size = sizeof value - 1;
+  DWORD type = REG_NONE;
+  const LONG result =
+      RegQueryValueExA(handle, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(handle);
-  for (const auto& child : children) DeleteTree(key + "\\" + child, root);
-  RegDeleteKeyA(root, key.c_str());
+  return result == ERROR_SUCCESS && type == REG_SZ ? value : "<no value>";
 }
 
 }  // namespace settings

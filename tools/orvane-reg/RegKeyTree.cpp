@@ -45,18 +45,6 @@ LONG ReadValue(HKEY key, const std::string& name, SValueData& value) {
   }
 }
 
-LONG DeleteTree(HKEY parent, const std::string& subkey) {
-  HKEY key = nullptr;
-  LONG rc = RegOpenKeyExA(parent, subkey.c_str(), 0, KEY_ALL_ACCESS, &key);
-  if (rc != ERROR_SUCCESS) return rc;
-  std::vector<std::string> children;
-  rc = ListSubkeys(key, children);
-  for (size_t i = 0; rc == ERROR_SUCCESS && i < children.size(); ++i)
-    rc = DeleteTree(key, children[i]);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS ? RegDeleteKeyA(parent, subkey.c_str()) : rc;
-}
-
 std::string Describe(LONG code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:

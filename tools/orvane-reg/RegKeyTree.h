@@ -18,8 +18,6 @@ struct SValueData {
 LONG ListSubkeys(HKEY key, std::vector<std::string>& names);
 LONG ListValues(HKEY key, std::vector<SValueData>& values);
 LONG ReadValue(HKEY key, const std::string& name, SValueData& value);
-// Deletes subkey of parent with everything below it.
-LONG DeleteTree(HKEY parent, const std::string& subkey);
 
 // A message for a Win32 code, in reg.exe's words where it has them.
 std::string Describe(LONG code);

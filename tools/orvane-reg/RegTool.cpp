@@ -340,7 +340,7 @@ int CRegTool::Delete(const SOptions& options) {
   if (transaction.Status() != ERROR_SUCCESS) return Fail(Describe(transaction.Status()));
   LONG rc = ERROR_SUCCESS;
   if (!valuesOnly) {
-    rc = DeleteTree(root, subkey);
+    rc = RegDeleteTreeA(root, subkey.c_str());
   } else {
     CKey key;
     rc = RegOpenKeyExA(root, subkey.c_str(), 0, KEY_ALL_ACCESS, key.Out());
@@ -388,7 +388,7 @@ int CRegTool::Import(const SOptions& options) {
         break;
       }
       case regfile::SRegOperation::DeleteTree:
-        rc = subkey.empty() ? ERROR_ACCESS_DENIED : DeleteTree(root, subkey);
+        rc = subkey.empty() ? ERROR_ACCESS_DENIED : RegDeleteTreeA(root, subkey.c_str());
         if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;  // regedit: nothing to delete
         break;
       case regfile::SRegOperation::SetValue:
@@ -420,8 +420,9 @@ int CRegTool::Export(const SOptions& options) {
   if (!options.overwriteFile && stat(file.c_str(), &info) == 0)
     return Fail("\"" + file + "\" already exists; add /y to overwrite it.");
 
-  // One snapshot when the store can be locked; a read-only store is read as it stands.
-  CTransaction transaction;
+  // One consistent view of the tree: an import in another process is exported whole or not
+  // at all. It only reads, so it needs no write lock and works on a store it cannot write.
+  CRegistryReadSnapshot snapshot;
   CKey top;
   LONG rc = RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, top.Out());
   if (rc != ERROR_SUCCESS) return Fail(Describe(rc));

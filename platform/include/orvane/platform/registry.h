@@ -75,3 +75,7 @@ WINBASEAPI LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName
                                      LPBYTE lpData, LPDWORD lpcbData);
 WINBASEAPI LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
 WINBASEAPI LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
+// Deletes hKey\lpSubKey with everything below it; with a null lpSubKey, the subkeys and
+// values of hKey, keeping hKey. Not one transaction: the first key or value that cannot be
+// deleted stops it, leaving the rest in place, and its error is the result.
+WINBASEAPI LONG WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey);
