@@ -23,25 +23,15 @@ WINBASEAPI HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* /*lpEventAttributes*/
   return InsertHandle(event);
 }
 
-namespace {
-
-ObjectRef LookupEvent(HANDLE hEvent) {
-  ObjectRef event = LookupHandle(hEvent, ObjectType::Event);
-  if (!event) SetLastError(ERROR_INVALID_HANDLE);
-  return event;
-}
-
-}  // namespace
-
 WINBASEAPI BOOL WINAPI SetEvent(HANDLE hEvent) {
-  ObjectRef event = LookupEvent(hEvent);
+  ObjectRef event = LookupHandle(hEvent, ObjectType::Event);
   if (!event) return FALSE;
   event->Signal();
   return TRUE;
 }
 
 WINBASEAPI BOOL WINAPI ResetEvent(HANDLE hEvent) {
-  ObjectRef event = LookupEvent(hEvent);
+  ObjectRef event = LookupHandle(hEvent, ObjectType::Event);
   if (!event) return FALSE;
   event->Reset();
   return TRUE;

@@ -85,15 +85,23 @@ HANDLE InsertHandle(const ObjectRef& object) {
 }
 
 ObjectRef LookupHandle(HANDLE handle) {
-  TableLock lock;
-  HandleTable& table = Table();
-  auto it = table.entries.find(reinterpret_cast<uintptr_t>(handle));
-  return it == table.entries.end() ? ObjectRef() : it->second;
+  ObjectRef object;
+  {
+    TableLock lock;
+    HandleTable& table = Table();
+    auto it = table.entries.find(reinterpret_cast<uintptr_t>(handle));
+    if (it != table.entries.end()) object = it->second;
+  }
+  if (!object) SetLastError(ERROR_INVALID_HANDLE);
+  return object;
 }
 
 ObjectRef LookupHandle(HANDLE handle, ObjectType type) {
   ObjectRef object = LookupHandle(handle);
-  if (object && object->Type() != type) object.reset();
+  if (object && object->Type() != type) {
+    object.reset();
+    SetLastError(ERROR_INVALID_HANDLE);
+  }
   return object;
 }
 
@@ -142,10 +150,7 @@ WINBASEAPI BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSour
   ObjectRef object = LookupHandle(hSourceHandle);
   // Windows closes the source whatever else fails.
   if (dwOptions & DUPLICATE_CLOSE_SOURCE) RemoveHandle(hSourceHandle);
-  if (!object) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!object) return FALSE;
   if (lpTargetHandle == nullptr) return TRUE;
   HANDLE duplicate = InsertHandle(object);
   if (duplicate == nullptr) return FALSE;

@@ -65,9 +65,10 @@ typedef std::shared_ptr<WaitableObject> ObjectRef;
 
 // A new handle for the object; null (and ERROR_NOT_ENOUGH_MEMORY) if the table cannot grow.
 HANDLE InsertHandle(const ObjectRef& object);
-// The object a live handle names; null for a closed, garbage or null handle.
+// The object a live handle names; null, with ERROR_INVALID_HANDLE as the last error, for a
+// closed, garbage or null handle.
 ObjectRef LookupHandle(HANDLE handle);
-// Same, and null when the object is not of the given type.
+// Same, and null (ERROR_INVALID_HANDLE too) when the object is not of the given type.
 ObjectRef LookupHandle(HANDLE handle, ObjectType type);
 bool RemoveHandle(HANDLE handle);
 

@@ -1,9 +1,9 @@
 // Structured exceptions: only the debugger's thread-naming exception has a meaning here.
 #include <pthread.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <orvane/platform/kernel.h>
 
@@ -43,11 +43,8 @@ WINBASEAPI void WINAPI RaiseException(DWORD dwExceptionCode, DWORD /*dwException
     return;
   }
   char message[64];
-  int length = snprintf(message, sizeof message, "Unhandled exception 0x%08X\n",
-                        static_cast<unsigned>(dwExceptionCode));
-  if (length > 0) {
-    ssize_t ignored = write(STDERR_FILENO, message, static_cast<size_t>(length));
-    (void)ignored;
-  }
+  snprintf(message, sizeof message, "Unhandled exception 0x%08X\n",
+           static_cast<unsigned>(dwExceptionCode));
+  OutputDebugStringA(message);
   abort();
 }

@@ -42,14 +42,16 @@ LONG ResolveKey(HKEY handle, DWORD needed, SKeyRef& ref) {
   return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
-// Walks names below key. With create, missing keys are made (the caller has checked the
-// right to); created tells whether the last one was.
-LONG WalkPath(int64_t& key, const std::vector<std::string>& names, bool create, bool& created) {
+// Walks names below key. With create, missing keys are made where access (the parent
+// handle's) allows it; created tells whether the last one was.
+LONG WalkPath(int64_t& key, const std::vector<std::string>& names, bool create, DWORD access,
+              bool& created) {
   created = false;
   for (const std::string& name : names) {
     int64_t child = 0;
     LONG rc = Store().FindChild(key, FoldName(name), child);
     if (rc == ERROR_FILE_NOT_FOUND && create) {
+      if (!(access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
       rc = Store().CreateChild(key, name, child);
       created = true;
     } else {
@@ -77,16 +79,7 @@ LONG OpenPath(HKEY handle, const std::vector<std::string>& names, bool create, S
   LONG rc = ResolveKey(handle, 0, parent);
   if (rc != ERROR_SUCCESS) return rc;
   int64_t key = parent.keyId;
-  if (create) {
-    rc = WalkPath(key, names, false, created);
-    if (rc == ERROR_FILE_NOT_FOUND) {
-      if (!(parent.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-      key = parent.keyId;
-      rc = WalkPath(key, names, true, created);
-    }
-  } else {
-    rc = WalkPath(key, names, false, created);
-  }
+  rc = WalkPath(key, names, create, parent.access, created);
   out.storeInstance = Store().InstanceId();
   out.keyId = key;
   return rc;

@@ -27,7 +27,6 @@ class CRegistryHandleTable {
   // ERROR_INVALID_HANDLE for a handle that was never returned or is closed.
   LONG Lookup(HKEY handle, SKeyRef& ref) const;
   LONG Remove(HKEY handle);
-  void Clear() { m_keys.clear(); }
 
  private:
   // Handle values are never reused, so a stale handle cannot reach another key.

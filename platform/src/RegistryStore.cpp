@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+
+#include <orvane/platform/kernel.h>
 
 #include "RegistryName.h"
 
@@ -45,10 +45,10 @@ const char* const kSchema =
 
 // FILETIME ticks (100 ns since 1601) of now, for the keys' last write times.
 int64_t FileTimeNow() {
-  using namespace std::chrono;
-  constexpr int64_t kEpochDelta = 116444736000000000LL;
-  const auto since1970 = duration_cast<nanoseconds>(system_clock::now().time_since_epoch());
-  return kEpochDelta + since1970.count() / 100;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32) |
+                              now.dwLowDateTime);
 }
 
 LONG FromSqlite(int rc, int systemErrno) {
@@ -150,6 +150,13 @@ std::string ColumnBytes(sqlite3_stmt* statement, int column) {
   const int size = sqlite3_column_bytes(statement, column);
   return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size))
                : std::string();
+}
+
+// A row of (name, type, data) from vals.
+void ReadValueRow(sqlite3_stmt* statement, SValue& value) {
+  value.name = ColumnBytes(statement, 0);
+  value.type = static_cast<DWORD>(sqlite3_column_int64(statement, 1));
+  value.data = ColumnBytes(statement, 2);
 }
 
 }  // namespace
@@ -305,22 +312,10 @@ LONG CRegistryStore::CheckOrCreateSchema(bool emptyOrNew) {
   if (rc != ERROR_SUCCESS) return rc;
   int applicationId = 0;
   int tables = 0;
-  {
-    sqlite3_stmt* s = Statement("PRAGMA application_id", rc);
-    if (!s) return rc;
-    CStatementUse use(s);
-    const int step = sqlite3_step(s);
-    if (step != SQLITE_ROW) return Fail(step);
-    applicationId = sqlite3_column_int(s, 0);
-  }
-  {
-    sqlite3_stmt* s = Statement("SELECT count(*) FROM sqlite_master", rc);
-    if (!s) return rc;
-    CStatementUse use(s);
-    const int step = sqlite3_step(s);
-    if (step != SQLITE_ROW) return Fail(step);
-    tables = sqlite3_column_int(s, 0);
-  }
+  rc = QueryInt("PRAGMA application_id", applicationId);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = QueryInt("SELECT count(*) FROM sqlite_master", tables);
+  if (rc != ERROR_SUCCESS) return rc;
   Exec("COMMIT");
   if (applicationId == 0 && tables == 0) {
     if (!emptyOrNew) return ERROR_BADDB;
@@ -365,14 +360,10 @@ LONG CRegistryStore::CreateSchema() {
   LONG rc = Exec("BEGIN IMMEDIATE");
   if (rc != ERROR_SUCCESS) return rc;
   // Another process may have made the store while we waited for the write lock.
-  {
-    sqlite3_stmt* s = Statement("SELECT count(*) FROM sqlite_master", rc);
-    if (!s) return rc;
-    CStatementUse use(s);
-    const int step = sqlite3_step(s);
-    if (step != SQLITE_ROW) return Fail(step);
-    if (sqlite3_column_int(s, 0) != 0) return Exec("COMMIT");
-  }
+  int tables = 0;
+  rc = QueryInt("SELECT count(*) FROM sqlite_master", tables);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (tables != 0) return Exec("COMMIT");
   char* message = nullptr;
   const std::string script = std::string(kSchema) + "INSERT INTO meta VALUES('instance', " +
                              std::to_string(static_cast<int64_t>(NewInstanceId())) + ");" +
@@ -442,6 +433,29 @@ LONG CRegistryStore::Exec(const char* sql) {
   return step == SQLITE_DONE || step == SQLITE_ROW ? ERROR_SUCCESS : Fail(step);
 }
 
+LONG CRegistryStore::QueryInt(const char* sql, int& out) {
+  LONG rc;
+  sqlite3_stmt* s = Statement(sql, rc);
+  if (!s) return rc;
+  CStatementUse use(s);
+  const int step = sqlite3_step(s);
+  if (step != SQLITE_ROW) return Fail(step);
+  out = sqlite3_column_int(s, 0);
+  return ERROR_SUCCESS;
+}
+
+LONG CRegistryStore::RowExists(const char* sql, int64_t id, bool& found) {
+  LONG rc;
+  sqlite3_stmt* s = Statement(sql, rc);
+  if (!s) return rc;
+  CStatementUse use(s);
+  sqlite3_bind_int64(s, 1, id);
+  const int step = sqlite3_step(s);
+  if (step != SQLITE_ROW && step != SQLITE_DONE) return Fail(step);
+  found = step == SQLITE_ROW;
+  return ERROR_SUCCESS;
+}
+
 // Maps a failed step to a Win32 code. A store that turns out to be damaged is closed once
 // the call is over, so that the next call reopens and checks it rather than writing to it.
 LONG CRegistryStore::Fail(int sqliteResult) {
@@ -489,15 +503,7 @@ LONG CRegistryStore::EndThreadTransaction(bool commit) {
 }
 
 LONG CRegistryStore::KeyExists(int64_t id, bool& exists) {
-  LONG rc;
-  sqlite3_stmt* s = Statement("SELECT 1 FROM keys WHERE id = ?1", rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  sqlite3_bind_int64(s, 1, id);
-  const int step = sqlite3_step(s);
-  if (step != SQLITE_ROW && step != SQLITE_DONE) return Fail(step);
-  exists = step == SQLITE_ROW;
-  return ERROR_SUCCESS;
+  return RowExists("SELECT 1 FROM keys WHERE id = ?1", id, exists);
 }
 
 LONG CRegistryStore::FindChild(int64_t parent, const std::string& folded, int64_t& child) {
@@ -577,15 +583,7 @@ LONG CRegistryStore::ChildAt(int64_t parent, DWORD index, std::string& name, int
 }
 
 LONG CRegistryStore::HasChildren(int64_t id, bool& has) {
-  LONG rc;
-  sqlite3_stmt* s = Statement("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1", rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  sqlite3_bind_int64(s, 1, id);
-  const int step = sqlite3_step(s);
-  if (step != SQLITE_ROW && step != SQLITE_DONE) return Fail(step);
-  has = step == SQLITE_ROW;
-  return ERROR_SUCCESS;
+  return RowExists("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1", id, has);
 }
 
 LONG CRegistryStore::DeleteKey(int64_t id) {
@@ -612,9 +610,7 @@ LONG CRegistryStore::GetValue(int64_t key, const std::string& folded, SValue& va
   const int step = sqlite3_step(s);
   if (step == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
   if (step != SQLITE_ROW) return Fail(step);
-  value.name = ColumnBytes(s, 0);
-  value.type = static_cast<DWORD>(sqlite3_column_int64(s, 1));
-  value.data = ColumnBytes(s, 2);
+  ReadValueRow(s, value);
   return ERROR_SUCCESS;
 }
 
@@ -629,9 +625,7 @@ LONG CRegistryStore::ValueAt(int64_t key, DWORD index, SValue& value) {
   const int step = sqlite3_step(s);
   if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
   if (step != SQLITE_ROW) return Fail(step);
-  value.name = ColumnBytes(s, 0);
-  value.type = static_cast<DWORD>(sqlite3_column_int64(s, 1));
-  value.data = ColumnBytes(s, 2);
+  ReadValueRow(s, value);
   return ERROR_SUCCESS;
 }
 

@@ -107,6 +107,10 @@ class CRegistryStore {
 
   sqlite3_stmt* Statement(const char* sql, LONG& rc);
   LONG Exec(const char* sql);
+  // A statement that must give one row: its column 0 as an int.
+  LONG QueryInt(const char* sql, int& out);
+  // Whether a statement bound to id (?1) gives a row.
+  LONG RowExists(const char* sql, int64_t id, bool& found);
   LONG Fail(int sqliteResult);
   LONG TouchKey(int64_t id);
 

@@ -121,12 +121,6 @@ DWORD Win32ErrorOfErrno(int error) {
   return error == ENOMEM || error == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER;
 }
 
-ObjectRef LookupThread(HANDLE hThread) {
-  ObjectRef thread = LookupHandle(hThread, ObjectType::Thread);
-  if (!thread) SetLastError(ERROR_INVALID_HANDLE);
-  return thread;
-}
-
 }  // namespace
 
 // Security attributes are accepted and ignored: a thread handle is never inherited here.
@@ -180,13 +174,13 @@ WINBASEAPI void _endthreadex(unsigned retval) {
 }
 
 WINBASEAPI DWORD WINAPI ResumeThread(HANDLE hThread) {
-  ObjectRef object = LookupThread(hThread);
+  ObjectRef object = LookupHandle(hThread, ObjectType::Thread);
   if (!object) return static_cast<DWORD>(-1);
   return static_cast<ThreadObject&>(*object).Resume();
 }
 
 WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
-  ObjectRef object = LookupThread(hThread);
+  ObjectRef object = LookupHandle(hThread, ObjectType::Thread);
   if (!object) return FALSE;
   if (lpExitCode == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -202,7 +196,7 @@ WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
 // and the thread runs on; its handle is signalled only when it really ends. A thread that
 // has already ended is left as it is, and the call succeeds.
 WINBASEAPI BOOL WINAPI TerminateThread(HANDLE hThread, DWORD /*dwExitCode*/) {
-  ObjectRef object = LookupThread(hThread);
+  ObjectRef object = LookupHandle(hThread, ObjectType::Thread);
   if (!object) return FALSE;
   if (object->IsSignalled()) return TRUE;
   SetLastError(ERROR_NOT_SUPPORTED);

@@ -6,9 +6,6 @@ WINBASEAPI DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds
   // The reference taken here keeps the object alive through the wait, even if its last
   // handle is closed meanwhile.
   ObjectRef object = LookupHandle(hHandle);
-  if (!object) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return WAIT_FAILED;
-  }
+  if (!object) return WAIT_FAILED;
   return object->Wait(dwMilliseconds);
 }
