@@ -1,6 +1,5 @@
 // CoGetClassObject, CoCreateInstance and CoFreeUnusedLibraries with the test servers,
 // registered in a private store.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +14,8 @@
 #include <orvane/platform/windows.h>
 
 #include "TestServerIds.h"
+#include "support/InprocServer.h"
+#include "support/Settings.h"
 #include "support/TempStore.h"
 
 namespace {
@@ -53,29 +54,13 @@ constexpr IID kOtherInterface = {0xC0DE0002, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0,
 
 void* const kGarbage = reinterpret_cast<void*>(0x5A5A5A5A);
 
-std::string ServerKey(REFCLSID classId) {
-  wchar_t wide[39];
-  StringFromGUID2(classId, wide, 39);
-  return "CLSID\\" + std::string(wide, wide + 38) + "\\InprocServer32";
-}
-
 // path null: the key without its default value.
 void RegisterClass(REFCLSID classId, const char* path) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, ServerKey(classId).c_str(), 0, nullptr,
-                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-  if (path != nullptr) {
-    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
-                             static_cast<DWORD>(strlen(path) + 1)), ERROR_SUCCESS);
-  }
-  RegCloseKey(key);
-}
-
-bool IsLoaded(const char* path) {
-  void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);
-  return true;
+  const std::string key = settings::ClassKey(classId) + "\\InprocServer32";
+  if (path != nullptr)
+    ASSERT_NO_THROW(settings::SetString(key, nullptr, path, HKEY_CLASSES_ROOT));
+  else
+    ASSERT_NO_THROW(settings::CreateKey(key, HKEY_CLASSES_ROOT));
 }
 
 class ActivationTest : public ::testing::Test {
@@ -193,7 +178,7 @@ TEST_F(ActivationTest, ThreadThatDidNotInitialiseIsRefused) {
 
 TEST_F(ActivationTest, ServerIsLoadedOncePerProcessWhateverPathNamesIt) {
   CoFreeUnusedLibraries();
-  ASSERT_FALSE(IsLoaded(UNLOADABLE_SERVER));
+  ASSERT_FALSE(inproc::IsLoaded(UNLOADABLE_SERVER));
   const std::string alias = m_store.File("alias.so");
   ASSERT_EQ(symlink(UNLOADABLE_SERVER, alias.c_str()), 0);
   RegisterClass(kUnservedClass, alias.c_str());  // the server refuses the class, but loads
@@ -211,7 +196,7 @@ TEST_F(ActivationTest, ServerIsLoadedOncePerProcessWhateverPathNamesIt) {
   second->Release();
   // One reference for the server, whichever path loaded it: one unload is enough.
   CoFreeUnusedLibraries();
-  EXPECT_FALSE(IsLoaded(UNLOADABLE_SERVER));
+  EXPECT_FALSE(inproc::IsLoaded(UNLOADABLE_SERVER));
 }
 
 TEST_F(ActivationTest, FreeUnusedLibrariesUnloadsOnlyServersThatAgree) {
@@ -222,15 +207,15 @@ TEST_F(ActivationTest, FreeUnusedLibrariesUnloadsOnlyServersThatAgree) {
   const int detachesBefore = EventCount(kUnloadableServer, "detach");
 
   CoFreeUnusedLibraries();  // a live object holds its server
-  EXPECT_TRUE(IsLoaded(UNLOADABLE_SERVER));
+  EXPECT_TRUE(inproc::IsLoaded(UNLOADABLE_SERVER));
   EXPECT_EQ(unloadable->ServerNumber(), kUnloadableServer);
 
   unloadable->Release();
   kept->Release();
   CoFreeUnusedLibraries();
-  EXPECT_FALSE(IsLoaded(UNLOADABLE_SERVER));
+  EXPECT_FALSE(inproc::IsLoaded(UNLOADABLE_SERVER));
   EXPECT_EQ(EventCount(kUnloadableServer, "detach"), detachesBefore + 1);
-  EXPECT_TRUE(IsLoaded(KEPT_SERVER));
+  EXPECT_TRUE(inproc::IsLoaded(KEPT_SERVER));
 
   // Activation after an unload loads the server afresh.
   const int attachesBefore = EventCount(kUnloadableServer, "attach");
@@ -275,7 +260,7 @@ TEST_F(ActivationTest, UnloadsNeverHitActivationsInProgress) {
   unloader.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(unexpected[t], 0) << "thread " << t;
   CoFreeUnusedLibraries();
-  EXPECT_FALSE(IsLoaded(UNLOADABLE_SERVER));
+  EXPECT_FALSE(inproc::IsLoaded(UNLOADABLE_SERVER));
   EXPECT_EQ(EventCount(kUnloadableServer, "attach"), EventCount(kUnloadableServer, "detach"));
 }
 

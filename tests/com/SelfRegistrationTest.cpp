@@ -8,6 +8,7 @@
 #include "com/ComTestModule.h"
 #include "com/ModuleState.h"
 #include "com/RegistryDump.h"
+#include "support/Settings.h"
 #include "support/TempStore.h"
 
 STDAPI DllRegisterServer(void);
@@ -39,24 +40,8 @@ RegistryDump ExpectedEntries() {
   };
 }
 
-void SetString(const std::string& path, const char* name, const std::string& text) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>(text.size() + 1)), ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
 std::string DefaultValue(const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
-  char text[512] = "";
-  DWORD size = sizeof text;
-  DWORD type = REG_NONE;
-  const LONG status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-  RegCloseKey(key);
-  return status == ERROR_SUCCESS && type == REG_SZ ? text : "<no value>";
+  return settings::ReadString(path, nullptr, HKEY_CLASSES_ROOT);
 }
 
 class SelfRegistrationTest : public ::testing::Test {
@@ -73,7 +58,8 @@ TEST_F(SelfRegistrationTest, RegisterWritesExactlyTheTenEntries) {
 TEST_F(SelfRegistrationTest, RegisterTwiceOverwritesInsteadOfAdding) {
   ASSERT_EQ(DllRegisterServer(), S_OK);
   // A stale path from an earlier installation is replaced.
-  SetString(std::string(kClassKey) + "\\InprocServer32", nullptr, "/old/place/liborvane.so");
+  ASSERT_NO_THROW(
+      settings::SetString(std::string(kClassKey) + "\\InprocServer32", nullptr, "/old/place/liborvane.so"));
   ASSERT_EQ(DllRegisterServer(), S_OK);
   const RegistryDump after = DumpRegistry(HKEY_LOCAL_MACHINE);
   EXPECT_EQ(after, ExpectedEntries()) << DescribeDifference(ExpectedEntries(), after);
@@ -94,18 +80,25 @@ TEST_F(SelfRegistrationTest, ProgIdsLeadBackToTheClass) {
 
 TEST_F(SelfRegistrationTest, UnregisterRemovesTheThreeTreesWithWhatOthersAddedAndNothingElse) {
   // Neighbours whose names share a prefix with ours, and the component's settings.
-  SetString("Software\\Classes\\CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F16}", nullptr, "Neighbour");
-  SetString("Software\\Classes\\Vantrel Orvane.2", nullptr, "Next version");
-  SetString("Software\\Classes\\Vantrel Orvane Tools\\CLSID", nullptr, "{0}");
-  SetString("Software\\Vantrel\\Logging\\Orvane", "OutputFilename", "/tmp/orvane.log");
+  ASSERT_NO_THROW(
+      settings::SetString("Software\\Classes\\CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F16}", nullptr, "Neighbour"));
+  ASSERT_NO_THROW(
+      settings::SetString("Software\\Classes\\Vantrel Orvane.2", nullptr, "Next version"));
+  ASSERT_NO_THROW(
+      settings::SetString("Software\\Classes\\Vantrel Orvane Tools\\CLSID", nullptr, "{0}"));
+  ASSERT_NO_THROW(
+      settings::SetString("Software\\Vantrel\\Logging\\Orvane", "OutputFilename", "/tmp/orvane.log"));
   const RegistryDump unrelated = DumpRegistry(HKEY_LOCAL_MACHINE);
 
   ASSERT_EQ(DllRegisterServer(), S_OK);
   // Others' additions below our keys, several levels deep.
-  SetString(std::string(kClassKey) + "\\InprocServer32\\Extra\\Deeper", "Note", "added later");
-  SetString(std::string(kClassKey) + "\\Implemented Categories\\{A}", nullptr, "");
-  SetString("Software\\Classes\\Vantrel Orvane.1\\Shell\\Open", "Verb", "open");
-  SetString("Software\\Classes\\Vantrel Orvane", "Extra", "value");
+  ASSERT_NO_THROW(
+      settings::SetString(std::string(kClassKey) + "\\InprocServer32\\Extra\\Deeper", "Note", "added later"));
+  ASSERT_NO_THROW(
+      settings::SetString(std::string(kClassKey) + "\\Implemented Categories\\{A}", nullptr, ""));
+  ASSERT_NO_THROW(
+      settings::SetString("Software\\Classes\\Vantrel Orvane.1\\Shell\\Open", "Verb", "open"));
+  ASSERT_NO_THROW(settings::SetString("Software\\Classes\\Vantrel Orvane", "Extra", "value"));
 
   ASSERT_EQ(DllUnregisterServer(), S_OK);
   const RegistryDump after = DumpRegistry(HKEY_LOCAL_MACHINE);
@@ -113,7 +106,8 @@ TEST_F(SelfRegistrationTest, UnregisterRemovesTheThreeTreesWithWhatOthersAddedAn
 }
 
 TEST_F(SelfRegistrationTest, UnregisterWhenNothingIsRegisteredChangesNothing) {
-  SetString("Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}", nullptr, "Someone");
+  ASSERT_NO_THROW(
+      settings::SetString("Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}", nullptr, "Someone"));
   const RegistryDump before = DumpRegistry(HKEY_LOCAL_MACHINE);
   EXPECT_EQ(DllUnregisterServer(), S_OK);
   EXPECT_EQ(DumpRegistry(HKEY_LOCAL_MACHINE), before);

@@ -6,12 +6,12 @@
 
 #include <orvane/platform/windows.h>
 
-#include "event-logger/TestApplicationName.h"
 #include "sinks/EventLogger.h"
 #include "support/InprocServer.h"
 #include "support/Rsyslog.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
+#include "support/TestApplicationName.h"
 
 namespace {
 

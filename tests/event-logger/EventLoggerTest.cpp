@@ -9,10 +9,10 @@
 #include <orvane/platform/windows.h>
 
 #include "event-logger/FakeEventService.h"
-#include "event-logger/TestApplicationName.h"
 #include "sinks/EventLogger.h"
 #include "support/InprocServer.h"
 #include "support/Settings.h"
+#include "support/TestApplicationName.h"
 #include "support/TempStore.h"
 
 namespace {

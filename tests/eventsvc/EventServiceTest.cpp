@@ -199,16 +199,7 @@ TEST_F(EventService, GetWriterTakesOverTheChannelReferenceOnEveryPath) {
 }
 
 std::string ReadString(const std::string& key, const char* name) {
-  HKEY handle = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
-    return "<no key>";
-  }
-  char value[512] = {};
-  DWORD size = sizeof value - 1;
-  DWORD type = REG_NONE;
-  const LONG result = RegQueryValueExA(handle, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(handle);
-  return result == ERROR_SUCCESS && type == REG_SZ ? value : "<no value>";
+  return settings::ReadString(key, name, HKEY_CLASSES_ROOT);
 }
 
 TEST_F(EventService, RegistersItsClassesAndUnregistersThem) {

@@ -14,6 +14,7 @@
 
 #include "FaultFixture.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(StoreFaultTest, DeletedStoreIsMadeAfreshAndLoggingGoesOn) {
 // the operator left them, and the routes in force stay too.
 TEST_F(StoreFaultTest, GarbageOrTruncatedStoreIsRefusedAndLeftUntouched) {
   UseFile(m_store.File("out.log"));
-  const std::string sound = storecheck::Bytes(m_store.Path());
+  const std::string sound = files::ReadFile(m_store.Path());
   ASSERT_GT(sound.size(), 4096u);
   struct Damage {
     const char* name;
@@ -79,7 +80,7 @@ TEST_F(StoreFaultTest, GarbageOrTruncatedStoreIsRefusedAndLeftUntouched) {
     const HRESULT hr = ReloadWithin(m_object, 60);
     EXPECT_TRUE(hr == S_OK || hr == E_FAIL) << std::hex << hr;
     LogLines(damage.name, 5);
-    EXPECT_TRUE(storecheck::Bytes(m_store.Path()) == damage.bytes) << "the component wrote to it";
+    EXPECT_TRUE(files::ReadFile(m_store.Path()) == damage.bytes) << "the component wrote to it";
   }
   ReplaceFile(m_store.Path(), sound);
   EXPECT_EQ(ReloadWithin(m_object, 60), S_OK);

@@ -3,17 +3,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-namespace {
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-}  // namespace
+#include "support/Files.h"
 
 CommandResult RunCommand(const std::string& command, const std::string& scratchDirectory) {
   const std::string out = scratchDirectory + "/command.out";
@@ -21,7 +12,7 @@ CommandResult RunCommand(const std::string& command, const std::string& scratchD
   const int status = std::system(("(" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
   CommandResult result;
   if (status != -1 && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  result.out = ReadFile(out);
-  result.err = ReadFile(err);
+  result.out = files::ReadFile(out);
+  result.err = files::ReadFile(err);
   return result;
 }

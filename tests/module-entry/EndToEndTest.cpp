@@ -1,14 +1,10 @@
 // A client that knows only the public header: registration with orvane-regsvr, creation
 // through COM, logging, unload when the last object is gone, unregistration.
 #include <dirent.h>
-#include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -17,18 +13,17 @@
 #include <orvane/platform/windows.h>
 
 #include "CommandRunner.h"
+#include "ServerPaths.h"
 #include "com/RegistryDump.h"
+#include "support/Files.h"
+#include "support/InprocServer.h"
+#include "support/Settings.h"
 #include "support/TempStore.h"
 
 namespace {
 
 std::string LibraryPath() { return ORVANE_LIBRARY; }
 std::string Regsvr() { return ORVANE_REGSVR; }
-
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? resolved : "";
-}
 
 bool ThreadNamedExists(const std::string& name) {
   DIR* tasks = opendir("/proc/self/task");
@@ -55,45 +50,15 @@ bool Eventually(Condition condition) {
   return true;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-const char kSettings[] = "Software\\Vantrel\\Logging\\Orvane";
-
-void SetSetting(const char* name, DWORD type, const void* data, DWORD size) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettings, 0, nullptr,
-                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
-void CreateKey(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr), ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
-std::string InprocServerPath() {
-  const RegistryDump classes = DumpRegistry(HKEY_CLASSES_ROOT);
-  const auto key = classes.find("CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}\\InprocServer32");
-  if (key == classes.end() || key->second.count("") == 0) return "<none>";
-  return key->second.at("").substr(2);  // drop "1:" (REG_SZ)
-}
-
 TEST(EndToEndTest, RegisterCreateLogUnloadUnregister) {
   TempStore store;
   const std::string logFile = store.File("e2e.log");
   const DWORD fileOutput = 3;
-  SetSetting("OutputLoggerType", REG_DWORD, &fileOutput, sizeof fileOutput);
-  SetSetting("OutputFilename", REG_SZ, logFile.c_str(), static_cast<DWORD>(logFile.size() + 1));
-  CreateKey(HKEY_LOCAL_MACHINE, std::string(kSettings) + "\\Applications Settings\\Billing");
-  CreateKey(HKEY_CLASSES_ROOT, "CLSID");  // shared by every class: never one of the three trees
+  ASSERT_NO_THROW(settings::SetDword(settings::kRoot, "OutputLoggerType", fileOutput));
+  ASSERT_NO_THROW(settings::SetString(settings::kRoot, "OutputFilename", logFile));
+  ASSERT_NO_THROW(settings::CreateKey(settings::ApplicationKey("Billing")));
+  // shared by every class: never one of the three trees
+  ASSERT_NO_THROW(settings::CreateKey("CLSID", HKEY_CLASSES_ROOT));
   const RegistryDump baseline = DumpRegistry(HKEY_LOCAL_MACHINE);
 
   const CommandResult registered = RunCommand("'" + Regsvr() + "' '" + LibraryPath() + "'", store.Directory());
@@ -113,9 +78,9 @@ TEST(EndToEndTest, RegisterCreateLogUnloadUnregister) {
   EXPECT_EQ(logger->Release(), 0u);
   CoFreeUnusedLibraries();
   // Unloaded: the registry was deleted and its reload thread stopped, the file closed.
-  EXPECT_FALSE(dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD));
+  EXPECT_FALSE(inproc::IsLoaded(LibraryPath()));
   EXPECT_TRUE(Eventually([] { return !ThreadNamedExists("ThreadRun"); }));
-  EXPECT_NE(ReadFile(logFile).find("end to end line"), std::string::npos) << ReadFile(logFile);
+  EXPECT_NE(files::ReadFile(logFile).find("end to end line"), std::string::npos) << files::ReadFile(logFile);
   CoUninitialize();
 
   const CommandResult unregistered = RunCommand("'" + Regsvr() + "' /u '" + LibraryPath() + "'", store.Directory());

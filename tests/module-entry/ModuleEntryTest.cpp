@@ -1,8 +1,6 @@
 // The real liborvane.so loaded and unloaded: what its entry point does, what it exports,
 // and how servers tell an unload from the process's exit.
 #include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,23 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "AceCallRecorder.h"
+#include "ServerPaths.h"
+#include "support/InprocServer.h"
 #include "support/TempStore.h"
 
 namespace {
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? resolved : "";
-}
-
 std::string LibraryPath() { return ORVANE_LIBRARY; }
-
-bool IsLoaded(const std::string& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);
-  return true;
-}
 
 // Standard output of a command, and whether it exited with 0.
 std::string RunShell(const std::string& command, bool* succeeded) {
@@ -54,7 +42,7 @@ class ModuleEntryTest : public ::testing::Test {
 
 TEST_F(ModuleEntryTest, LoadAndUnloadWithoutObjectsInitialisesAndShutsDownAceOnce) {
   const std::string library = LibraryPath();
-  ASSERT_FALSE(IsLoaded(library));
+  ASSERT_FALSE(inproc::IsLoaded(library));
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   AceCalls calls = RecordedAceCalls();
@@ -68,7 +56,7 @@ TEST_F(ModuleEntryTest, LoadAndUnloadWithoutObjectsInitialisesAndShutsDownAceOnc
   EXPECT_EQ(calls.finis, 1);
   // The module's path, as recorded at attach, names what detach removes.
   EXPECT_EQ(calls.removedDllComponents, std::vector<std::string>{RealPath(library)});
-  EXPECT_FALSE(IsLoaded(library));
+  EXPECT_FALSE(inproc::IsLoaded(library));
 }
 
 // Loaded through a link elsewhere, the module still knows its real file.
@@ -86,7 +74,7 @@ TEST_F(ModuleEntryTest, LibraryCanBeLoadedAgainAfterAnUnload) {
     void* handle = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     ASSERT_EQ(dlclose(handle), 0);
-    ASSERT_FALSE(IsLoaded(LibraryPath())) << "cycle " << cycle;
+    ASSERT_FALSE(inproc::IsLoaded(LibraryPath())) << "cycle " << cycle;
   }
   const AceCalls calls = RecordedAceCalls();
   EXPECT_EQ(calls.inits, 3);

@@ -1,7 +1,4 @@
 // orvane-regsvr's conventions: switches, messages, exit codes, the path it registers.
-#include <limits.h>
-#include <stdlib.h>
-
 #include <fstream>
 #include <string>
 
@@ -9,7 +6,9 @@
 #include <orvane/platform/windows.h>
 
 #include "CommandRunner.h"
+#include "ServerPaths.h"
 #include "com/RegistryDump.h"
+#include "support/Settings.h"
 #include "support/TempStore.h"
 
 namespace {
@@ -18,25 +17,6 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 std::string RegsvrCommand() { return Quoted(ORVANE_REGSVR); }
 std::string Library() { return ORVANE_LIBRARY; }
 std::string LibraryDirectory() { return ORVANE_LIBRARY_DIR; }
-
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? resolved : "";
-}
-
-std::string InprocServerPath() {
-  const RegistryDump classes = DumpRegistry(HKEY_CLASSES_ROOT);
-  const auto key = classes.find("CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}\\InprocServer32");
-  if (key == classes.end() || key->second.count("") == 0) return "<none>";
-  return key->second.at("").substr(2);
-}
-
-void CreateClassesKey(const char* path) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr), ERROR_SUCCESS);
-  RegCloseKey(key);
-}
 
 class RegsvrTest : public ::testing::Test {
  protected:
@@ -47,7 +27,7 @@ class RegsvrTest : public ::testing::Test {
 };
 
 TEST_F(RegsvrTest, RegistersAndUnregistersReportingOnStandardOutput) {
-  CreateClassesKey("CLSID");  // shared by every class: never one of the three trees
+  ASSERT_NO_THROW(settings::CreateKey("CLSID", HKEY_CLASSES_ROOT));  // shared by every class: never one of the three trees
   const RegistryDump before = DumpRegistry(HKEY_LOCAL_MACHINE);
   CommandResult result = Regsvr(Quoted(Library()));
   EXPECT_EQ(result.exitStatus, 0);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "orvane-reg/ToolRunner.h"
+#include "support/Files.h"
 #include "support/TempStore.h"
 
 using namespace regtooltest;
@@ -62,31 +63,20 @@ std::string Crlf(const std::string& text) {
   return out;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
-
-std::string Entry(const std::string& name, DWORD type, const std::string& bytes) {
-  return name + "=" + std::to_string(type) + ":" + Hex(bytes) + ";";
-}
-
 std::map<std::string, std::string> ExpectedImport() {
   std::map<std::string, std::string> expected;
-  expected["Software\\Imp"] = Entry("", REG_SZ, std::string("default text\0", 13)) +
-                              Entry("Big", REG_QWORD, std::string("\x01\0\0\0\0\0\0\x80", 8)) +
-                              Entry("Blob", REG_BINARY, std::string("\x00\x01\xfe\xff", 4)) +
-                              Entry("Expand", REG_EXPAND_SZ, std::string("%HOME%\0", 7)) +
-                              Entry("Level", REG_DWORD, std::string("\x1e\0\0\0", 4)) +
-                              Entry("Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5)) +
-                              Entry("None", REG_NONE, "") + Entry("Odd", 0x12345, "\x0a") +
-                              Entry("Path", REG_SZ, std::string("C:\\logs\\\"q\".log\0", 16));
-  expected["Software\\Imp\\Sub"] = Entry("Inner", REG_DWORD, std::string("\x01\0\0\0", 4));
+  expected["Software\\Imp"] =
+      SnapshotEntry("", REG_SZ, std::string("default text\0", 13)) +
+      SnapshotEntry("Big", REG_QWORD, std::string("\x01\0\0\0\0\0\0\x80", 8)) +
+      SnapshotEntry("Blob", REG_BINARY, std::string("\x00\x01\xfe\xff", 4)) +
+      SnapshotEntry("Expand", REG_EXPAND_SZ, std::string("%HOME%\0", 7)) +
+      SnapshotEntry("Level", REG_DWORD, std::string("\x1e\0\0\0", 4)) +
+      SnapshotEntry("Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5)) +
+      SnapshotEntry("None", REG_NONE, "") +
+      SnapshotEntry("Odd", 0x12345, "\x0a") +
+      SnapshotEntry("Path", REG_SZ, std::string("C:\\logs\\\"q\".log\0", 16));
+  expected["Software\\Imp\\Sub"] =
+      SnapshotEntry("Inner", REG_DWORD, std::string("\x01\0\0\0", 4));
   return expected;
 }
 
@@ -94,7 +84,7 @@ class RegImportTest : public ::testing::Test {
  protected:
   SRun Import(const std::string& bytes) {
     const std::string path = m_store.File("in.reg");
-    WriteFile(path, bytes);
+    files::WriteFile(path, bytes);
     return RunTool({"import", path});
   }
 
@@ -121,7 +111,7 @@ TEST_F(RegImportTest, EachFormatAndEncodingImportsEveryDataKind) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Snapshot(HKEY_LOCAL_MACHINE, "Software\\Imp"), ExpectedImport());
     EXPECT_EQ(Snapshot(HKEY_CLASSES_ROOT, "Imp.Class")["Imp.Class"],
-              Entry("", REG_SZ, std::string("class\0", 6)));
+              SnapshotEntry("", REG_SZ, std::string("class\0", 6)));
   }
 }
 
@@ -135,9 +125,9 @@ TEST_F(RegImportTest, NonAsciiTextSurvivesUtf16) {
                            std::string("\x3d\xd8\x00\xde", 4) + Utf16("\"\r\n");
   ASSERT_EQ(Import(file).status, 0);
   EXPECT_EQ(Snapshot(HKEY_LOCAL_MACHINE, "Software\\Uni")["Software\\Uni"],
-            Entry("Gr\xc3\xb6\xc3\x9f"
-                  "e",
-                  REG_SZ, std::string("\xf0\x9f\x98\x80\0", 5)));
+            SnapshotEntry("Gr\xc3\xb6\xc3\x9f"
+                          "e",
+                          REG_SZ, std::string("\xf0\x9f\x98\x80\0", 5)));
 }
 
 TEST_F(RegImportTest, ExportWritesRegeditsFormatAndImportsBackToTheSameTree) {
@@ -164,7 +154,7 @@ TEST_F(RegImportTest, ExportWritesRegeditsFormatAndImportsBackToTheSameTree) {
   const std::string file = m_store.File("out.reg");
   const SRun exported = RunTool({"export", "HKLM\\Software\\Imp", file});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  const std::string bytes = ReadFile(file);
+  const std::string bytes = files::ReadFile(file);
   EXPECT_EQ(bytes.substr(0, 2 + 2 * 44),
             "\xFF\xFE" + Utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKE"));
   EXPECT_NE(bytes.find(Utf16("\"Level\"=dword:0000001e\r\n")), std::string::npos);
@@ -179,7 +169,7 @@ TEST_F(RegImportTest, ExportWritesRegeditsFormatAndImportsBackToTheSameTree) {
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("/y"), std::string::npos);
   EXPECT_EQ(RunTool({"export", "HKLM\\Software\\Imp\\Sub", file, "/y"}).status, 0);
-  EXPECT_NE(ReadFile(file), bytes);
+  EXPECT_NE(files::ReadFile(file), bytes);
   EXPECT_EQ(RunTool({"export", "HKLM\\Software\\Missing", m_store.File("none.reg")}).status, 1);
   struct stat info;
   EXPECT_NE(stat(m_store.File("none.reg").c_str(), &info), 0);
@@ -245,7 +235,7 @@ TEST_F(RegImportTest, ImportKilledHalfWayLeavesAllOrNothing) {
   for (int i = 0; i < kValues; ++i)
     file += "\"V" + std::to_string(i) + "\"=\"" + std::string(100, 'x') + "\"\n";
   const std::string path = m_store.File("bulk.reg");
-  WriteFile(path, file);
+  files::WriteFile(path, file);
   ASSERT_EQ(RunTool({"add", "HKLM\\Software\\Other"}).status, 0);
 
   const pid_t child = fork();

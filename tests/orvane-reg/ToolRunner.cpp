@@ -6,25 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+
+#include "support/Files.h"
 
 namespace regtooltest {
 
 std::string ToolPath() {
   const char* build = getenv("ORVANE_BUILD_DIR");
   return std::string(build ? build : ".") + "/bin/orvane-reg";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::string Utf16(const std::string& ascii) {
@@ -61,8 +50,8 @@ SRun RunTool(const std::vector<std::string>& args) {
     run.status = WEXITSTATUS(status);
   close(out);
   close(err);
-  run.out = ReadFile(outPath);
-  run.err = ReadFile(errPath);
+  run.out = files::ReadFile(outPath);
+  run.err = files::ReadFile(errPath);
   unlink(outPath);
   unlink(errPath);
   return run;
@@ -91,8 +80,7 @@ void Walk(HKEY key, const std::string& path, std::map<std::string, std::string>&
     if (RegEnumValueA(key, index, &name[0], &length, nullptr, &type,
                       reinterpret_cast<BYTE*>(&data[0]), &size) != ERROR_SUCCESS)
       break;
-    values +=
-        name.substr(0, length) + "=" + std::to_string(type) + ":" + Hex(data.substr(0, size)) + ";";
+    values += SnapshotEntry(name.substr(0, length), type, data.substr(0, size));
   }
   snapshot[path] = values;
   for (DWORD index = 0;; ++index) {
@@ -109,6 +97,10 @@ void Walk(HKEY key, const std::string& path, std::map<std::string, std::string>&
 }
 
 }  // namespace
+
+std::string SnapshotEntry(const std::string& name, DWORD type, const std::string& bytes) {
+  return name + "=" + std::to_string(type) + ":" + Hex(bytes) + ";";
+}
 
 std::map<std::string, std::string> Snapshot(HKEY root, const std::string& path) {
   std::map<std::string, std::string> snapshot;

@@ -19,13 +19,13 @@ struct SRun {
 SRun RunTool(const std::vector<std::string>& args);
 std::string ToolPath();
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
 // The ASCII text as UTF-16LE, for hand-written version 5 files.
 std::string Utf16(const std::string& ascii);
 
 // Every key below a path, with its values, as one comparable map:
-// "Key\Sub" -> "name=type:hexbytes;..." (missing key: empty map).
+// "Key\Sub" -> SnapshotEntry of each value, concatenated (missing key: empty map).
 std::map<std::string, std::string> Snapshot(HKEY root, const std::string& path);
+// One value as a snapshot shows it: "name=type:hexbytes;".
+std::string SnapshotEntry(const std::string& name, DWORD type, const std::string& bytes);
 
 }  // namespace regtooltest

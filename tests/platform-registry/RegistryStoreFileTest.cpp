@@ -8,27 +8,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform-registry/RegistryTestHelpers.h"
+#include "support/Files.h"
 #include "support/TempStore.h"
 
 using namespace regtest;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 bool FileExists(const std::string& path) {
   struct stat info;
@@ -71,7 +59,7 @@ TEST_F(RegistryStoreFileTest, MissingFileIsCreatedWithItsFolders) {
 TEST_F(RegistryStoreFileTest, DamagedOrForeignFilesFailAndAreLeftAsTheyWere) {
   UseStore(m_store.File("good.db"));
   Populate(150);
-  const std::string good = ReadFile(m_store.File("good.db"));
+  const std::string good = files::ReadFile(m_store.File("good.db"));
   ASSERT_GT(good.size(), 16384u);
 
   std::string foreign;
@@ -83,7 +71,7 @@ TEST_F(RegistryStoreFileTest, DamagedOrForeignFilesFailAndAreLeftAsTheyWere) {
         sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(db);
-    foreign = ReadFile(path);
+    foreign = files::ReadFile(path);
   }
   std::string corruptPage = good;
   for (size_t i = 4096 + 100; i < 4096 * 3; ++i) corruptPage[i] = static_cast<char>(i * 7);
@@ -103,7 +91,7 @@ TEST_F(RegistryStoreFileTest, DamagedOrForeignFilesFailAndAreLeftAsTheyWere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string path = m_store.File("damaged" + std::to_string(index++) + ".db");
-    WriteFile(path, c.bytes);
+    files::WriteFile(path, c.bytes);
     UseStore(path);
     HKEY key = nullptr;
     EXPECT_PRED1(IsStoreError, Open(HKEY_LOCAL_MACHINE, "Software\\Fill", key));
@@ -111,7 +99,7 @@ TEST_F(RegistryStoreFileTest, DamagedOrForeignFilesFailAndAreLeftAsTheyWere) {
                                                KEY_ALL_ACCESS, nullptr, &key, nullptr));
     EXPECT_PRED1(IsStoreError, SetDword(HKEY_LOCAL_MACHINE, "V", 1));
     EXPECT_PRED1(IsStoreError, RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Fill\\Key1"));
-    EXPECT_EQ(ReadFile(path), c.bytes);
+    EXPECT_EQ(files::ReadFile(path), c.bytes);
     EXPECT_FALSE(FileExists(path + "-journal"));
   }
 }
@@ -149,7 +137,7 @@ TEST_F(RegistryStoreFileTest, ReadOnlyStoreReadsAndRefusesWrites) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Kept");
   ASSERT_EQ(SetDword(key, "V", 42), ERROR_SUCCESS);
   RegCloseKey(key);
-  const std::string before = ReadFile(m_store.Path());
+  const std::string before = files::ReadFile(m_store.Path());
 
   if (geteuid() == 0) {
     // Root writes any file: check as an unprivileged user, as a machine-wide store is read.
@@ -172,7 +160,7 @@ TEST_F(RegistryStoreFileTest, ReadOnlyStoreReadsAndRefusesWrites) {
     EXPECT_EQ(ReadOnlyChecks(), "");
     chmod(m_store.Directory().c_str(), 0700);
   }
-  EXPECT_EQ(ReadFile(m_store.Path()), before);
+  EXPECT_EQ(files::ReadFile(m_store.Path()), before);
 }
 
 TEST_F(RegistryStoreFileTest, AnotherProcessLongWriteGivesBusyAndLeavesTheStoreIntact) {

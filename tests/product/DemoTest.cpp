@@ -44,7 +44,7 @@ TEST(Demo, BillingFollowsTheOperatorFromConsoleToFile) {
   const std::string logFile = work.File("billing.log");
   EXPECT_NE(demo.out.find("==> Billing's file is " + logFile), std::string::npos) << demo.out;
 
-  std::istringstream file(ReadFile(logFile));
+  std::istringstream file(files::ReadFile(logFile));
   std::map<std::string, std::set<std::string>> levelsByModule;
   long previousNumber = -1;
   std::string line;

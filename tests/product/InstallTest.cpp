@@ -4,15 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ProcessRunner.h"
+#include "SanitizerFlags.h"
 #include "support/TempStore.h"
 
 namespace {
-
-// The example must be built as the installed libraries were: with their sanitizers.
-std::string SanitizerFlags() {
-  const std::string list = ORVANE_TEST_SANITIZE;  // comma-separated
-  return list.empty() ? "" : "-fsanitize=" + list;
-}
 
 TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
   TempStore store;
@@ -23,6 +18,7 @@ TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
   runner.SetEnv("BUILD", BuildPath(""));
   runner.SetEnv("EXAMPLES", SourcePath("examples"));
   runner.SetEnv("CXX", ORVANE_TEST_CXX);
+  // The example must be built as the installed libraries were: with their sanitizers.
   runner.SetEnv("SANITIZE", SanitizerFlags());
   runner.SetEnv("PKG_CONFIG_PATH", prefix + "/" ORVANE_TEST_LIBDIR "/pkgconfig");
 

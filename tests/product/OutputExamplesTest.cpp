@@ -21,7 +21,7 @@ namespace {
 
 // label (text before the first ':' of the README line, trimmed) -> example
 std::map<std::string, std::string> ReadmeOutputExamples() {
-  const std::string readme = ReadFile(SourcePath("README.md"));
+  const std::string readme = files::ReadFile(SourcePath("README.md"));
   const size_t start = readme.find("console (1), stdout:");
   std::map<std::string, std::string> examples;
   if (start == std::string::npos) return examples;
@@ -135,7 +135,7 @@ TEST_F(OutputExamplesTest, ConsoleFileAndDebuggerLinesLookAsTheReadmeShows) {
     const ProcessResult result = LogConnected(c.type, c.timestamp, c.threadId);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string written =
-        c.type == 1 ? result.out : c.type == 4 ? result.err : ReadFile(m_store.Store().File("billing.log"));
+        c.type == 1 ? result.out : c.type == 4 ? result.err : files::ReadFile(m_store.Store().File("billing.log"));
     EXPECT_TRUE(AnyLineMatches(written, Pattern(m_examples[c.label])))
         << c.label << ": README shows\n" << m_examples[c.label] << "\nwritten:\n" << written;
   }

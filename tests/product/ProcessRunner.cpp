@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -46,13 +44,6 @@ std::string EnvOrThrow(const char* name) {
 
 std::string BuildPath(const std::string& relative) { return EnvOrThrow("ORVANE_BUILD_DIR") + "/" + relative; }
 std::string SourcePath(const std::string& relative) { return EnvOrThrow("ORVANE_SOURCE_DIR") + "/" + relative; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> ProcessRunner::Environment() const {
   std::vector<std::string> result;
@@ -94,8 +85,8 @@ ProcessResult ProcessRunner::Run(const std::vector<std::string>& argv, const std
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadFile(out.Path());
-  result.err = ReadFile(err.Path());
+  result.out = files::ReadFile(out.Path());
+  result.err = files::ReadFile(err.Path());
   return result;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 struct ProcessResult {
   int exitCode = -1;  // -1 when it did not exit normally (killed by a signal)
   std::string out;
@@ -32,4 +34,3 @@ class ProcessRunner {
 // Paths of the build under test (ORVANE_BUILD_DIR, ORVANE_SOURCE_DIR).
 std::string BuildPath(const std::string& relative);
 std::string SourcePath(const std::string& relative);
-std::string ReadFile(const std::string& path);

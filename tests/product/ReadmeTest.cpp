@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "ProcessRunner.h"
+#include "SanitizerFlags.h"
 #include "support/TempStore.h"
 
 namespace {
@@ -57,14 +58,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-std::string SanitizerFlags() {
-  const std::string list = ORVANE_TEST_SANITIZE;  // comma-separated
-  return list.empty() ? "" : "-fsanitize=" + list;
-}
-
 class ReadmeTest : public ::testing::Test {
  protected:
-  ReadmeTest() : m_blocks(FencedBlocks(ReadFile(SourcePath("README.md")))) {
+  ReadmeTest() : m_blocks(FencedBlocks(files::ReadFile(SourcePath("README.md")))) {
     m_runner.SetEnv("HOME", m_root.File("home"));
     m_runner.SetEnv("XDG_DATA_HOME", "");
     m_runner.SetEnv("ORVANE_REGISTRY", "");

@@ -39,7 +39,7 @@ TEST_F(RegistryConcurrencyTest, LoggingWhileTheApplicationIsRenamedAndSettingsRe
   renamer->Release();
   CloseRegistry();
 
-  const std::string text = ReadFile(m_store->File("out.log"));
+  const std::string text = files::ReadFile(m_store->File("out.log"));
   size_t payloadLines = 0;
   for (size_t at = 0, end; at < text.size(); at = end + 1) {
     end = text.find('\n', at);
@@ -71,13 +71,13 @@ TEST_F(RegistryConcurrencyTest, RacingFirstCallsShareOneRegistry) {
   // One registry means one reload thread named for the debugger.
   int reloadThreads = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-    if (ReadFile(task.path().string() + "/comm") == "ThreadRun\n") ++reloadThreads;
+    if (files::ReadFile(task.path().string() + "/comm") == "ThreadRun\n") ++reloadThreads;
   EXPECT_EQ(reloadThreads, 1);
   CloseRegistry();
   // The task entry goes when the kernel has reaped the thread, just after it signalled its end.
   auto reloadThreadAlive = [] {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-      if (ReadFile(task.path().string() + "/comm") == "ThreadRun\n") return true;
+      if (files::ReadFile(task.path().string() + "/comm") == "ThreadRun\n") return true;
     return false;
   };
   for (int i = 0; i < 1000 && reloadThreadAlive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -7,15 +7,6 @@
 
 namespace {
 
-std::string ClassKey(const CLSID& clsid) {
-  LPOLESTR wide = nullptr;
-  EXPECT_EQ(StringFromCLSID(clsid, &wide), S_OK);
-  char text[40] = {};
-  std::wcstombs(text, wide, sizeof text);
-  CoTaskMemFree(wide);
-  return std::string("CLSID\\") + text;
-}
-
 class EventServiceStartTest : public RegistryTest {
  protected:
   void SetUp() override {
@@ -45,7 +36,8 @@ TEST_F(EventServiceStartTest, ServiceNotRegistered) { ExpectNullStartAndNoEventO
 
 TEST_F(EventServiceStartTest, ServiceRegisteredToAMissingFile) {
   for (const CLSID* clsid : {&CLSID_EventService, &CLSID_EventChannel}) {
-    const std::string key = ClassKey(*clsid);
+    const std::string key = settings::ClassKey(*clsid);
+    EXPECT_NE(key, "");
     settings::SetString(key + "\\InprocServer32", nullptr, "/nonexistent/liborvane-eventsvc.so",
                         HKEY_CLASSES_ROOT);
     settings::SetString(key + "\\InprocServer32", "ThreadingModel", "Both", HKEY_CLASSES_ROOT);

@@ -53,8 +53,8 @@ TEST_F(OperatorScenarioTest, ConsoleThenFileThenLevelThenAnotherFile) {
   object->Release();
   CloseRegistry();
 
-  const std::string inA = ReadFile(a);
-  const std::string inB = ReadFile(b);
+  const std::string inA = files::ReadFile(a);
+  const std::string inB = files::ReadFile(b);
   EXPECT_NE(inA.find("[#Notice   Billing(netio)]     into a\n"), std::string::npos) << inA;
   EXPECT_EQ(inA.find("now too detailed"), std::string::npos);
   EXPECT_NE(inA.find("[#Error    Billing(netio)]     still an error\n"), std::string::npos) << inA;

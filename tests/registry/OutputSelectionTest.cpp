@@ -73,7 +73,7 @@ TEST_F(OutputSelectionTest, FileIsOpenedOnceAndKeptAcrossOtherTypes) {
   EXPECT_EQ(Select(3, File("a.log")), kChange);
   m_object->Log(20, "second");
   CloseRegistry();
-  const std::string a = ReadFile(File("a.log"));
+  const std::string a = files::ReadFile(File("a.log"));
   EXPECT_EQ(a.find("old content"), std::string::npos) << "emptied at the first open";
   EXPECT_NE(a.find("first"), std::string::npos) << "not emptied when selected again";
   EXPECT_NE(a.find("second"), std::string::npos);
@@ -86,8 +86,8 @@ TEST_F(OutputSelectionTest, NewFileNameClosesTheOldFileAndOpensTheNew) {
   EXPECT_EQ(Select(3, File("b.log")), "");
   m_object->Log(20, "in b");
   CloseRegistry();
-  const std::string a = ReadFile(File("a.log"));
-  const std::string b = ReadFile(File("b.log"));
+  const std::string a = files::ReadFile(File("a.log"));
+  const std::string b = files::ReadFile(File("b.log"));
   EXPECT_NE(a.find("Change the logger"), std::string::npos);
   EXPECT_NE(b.find("Logger changed"), std::string::npos);
   EXPECT_NE(b.find("in b"), std::string::npos);
@@ -104,7 +104,7 @@ TEST_F(OutputSelectionTest, AfterAFailedReopenTheEarlierFileIsAppendedToAgain) {
   Select(3, File("a.log"));
   m_object->Log(20, "after");
   CloseRegistry();
-  const std::string a = ReadFile(File("a.log"));
+  const std::string a = files::ReadFile(File("a.log"));
   EXPECT_NE(a.find("before"), std::string::npos) << "reopened for appending, not emptied";
   EXPECT_NE(a.find("after"), std::string::npos);
   EXPECT_EQ(a.find("dropped"), std::string::npos);
@@ -116,7 +116,7 @@ TEST_F(OutputSelectionTest, EmptyNameAfterAFileWasOpenedKeepsTheOutput) {
   EXPECT_EQ(Current(), Logger(3));
   m_object->Log(20, "still here");
   CloseRegistry();
-  EXPECT_NE(ReadFile(File("a.log")).find("still here"), std::string::npos);
+  EXPECT_NE(files::ReadFile(File("a.log")).find("still here"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "registry/LogRegistry.h"
+#include "support/Files.h"
 #include "support/OutputCapture.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
@@ -39,6 +40,3 @@ class RegistryTest : public ::testing::Test {
 
   std::unique_ptr<TempStore> m_store;
 };
-
-// Reads a whole file; "" when it does not exist.
-std::string ReadFile(const std::string& path);

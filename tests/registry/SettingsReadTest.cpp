@@ -158,9 +158,9 @@ TEST_F(StoreLoadTest, FileNameFromApplicationOverridesRootAndFallsBack) {
   EXPECT_EQ(object->Reload(), S_OK);
   object->Log(20, "to a");
   CloseRegistry();
-  EXPECT_NE(ReadFile(m_store->File("b.log")).find("to b"), std::string::npos);
-  EXPECT_NE(ReadFile(m_store->File("a.log")).find("to a"), std::string::npos);
-  EXPECT_EQ(ReadFile(m_store->File("a.log")).find("to b"), std::string::npos);
+  EXPECT_NE(files::ReadFile(m_store->File("b.log")).find("to b"), std::string::npos);
+  EXPECT_NE(files::ReadFile(m_store->File("a.log")).find("to a"), std::string::npos);
+  EXPECT_EQ(files::ReadFile(m_store->File("a.log")).find("to b"), std::string::npos);
   object->Release();
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include "platform-kernel/ProcTask.h"
+#include "support/InprocServer.h"
 
 extern char** environ;
 
@@ -21,8 +22,7 @@ TEST(ReloadThreadUnload, LoadAndUnloadTwoHundredTimes) {
     ASSERT_NE(passes, nullptr);
     ASSERT_TRUE(testing_proc::Eventually([&] { return passes() >= 1; }));
     ASSERT_EQ(dlclose(probe), 0) << "round " << round;
-    ASSERT_EQ(dlopen(RELOAD_PROBE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
-        << "the probe stayed loaded in round " << round;
+    ASSERT_FALSE(inproc::IsLoaded(RELOAD_PROBE_PATH)) << "the probe stayed loaded in round " << round;
   }
   EXPECT_TRUE(testing_proc::Eventually([&] { return testing_proc::ThreadCount() <= threadsBefore; }));
 }

@@ -129,13 +129,13 @@ TEST(Allocation, HookSeesAllocations) {
 }
 
 TEST(Allocation, NoWriteAllocates) {
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   const std::string longText(5000, 'x');
   CNullLogger null;
   CConsoleLogger console;
   CDebugLogger debug;
   CFileLogger file;
-  CTempDir dir;
+  TempStore dir;
   ASSERT_EQ(file.Open(dir.File("alloc.log").c_str(), true), S_OK);
   for (bool decorated : {false, true}) {
     CLineFlags flags(decorated, decorated);

@@ -12,7 +12,7 @@
 namespace {
 std::string WriteToConsole(const char* module, int level, const char* text) {
   CConsoleLogger console;
-  CCapturedFd out(STDOUT_FILENO);
+  OutputCapture out(STDOUT_FILENO);
   console.Write(module, level, text);
   return out.Take();
 }
@@ -32,7 +32,7 @@ TEST(ConsoleLogger, ExampleLines) {
   };
   CLineFlags flags(false, false);
   for (const Case& c : cases) {
-    SetApplicationName(c.application);
+    SetTestApplicationName(c.application);
     EXPECT_EQ(WriteToConsole("netio", c.level, "connected"), c.expected);
   }
 }
@@ -47,9 +47,9 @@ TEST(ConsoleLogger, EveryCaseAndFlagMatchesTheLineFormat) {
 }
 
 TEST(ConsoleLogger, FlagsApplyFromTheNextLine) {
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   CConsoleLogger console;
-  CCapturedFd out(STDOUT_FILENO);
+  OutputCapture out(STDOUT_FILENO);
   CLineFlags flags(false, false);
   console.Write("netio", 35, "one");
   g_threadId.store(true);
@@ -63,7 +63,7 @@ TEST(ConsoleLogger, FlagsApplyFromTheNextLine) {
 }
 
 TEST(ConsoleLogger, NullArgumentsReadAsEmpty) {
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   CLineFlags flags(false, false);
   EXPECT_EQ(WriteToConsole(nullptr, 35, nullptr), "[#Info     Billing()] \n");
 }

@@ -12,7 +12,7 @@
 namespace {
 std::string WriteToDebugger(const char* module, int level, const char* text) {
   CDebugLogger debug;
-  CCapturedFd err(STDERR_FILENO);
+  OutputCapture err(STDERR_FILENO);
   debug.Write(module, level, text);
   return err.Take();
 }
@@ -20,10 +20,10 @@ std::string WriteToDebugger(const char* module, int level, const char* text) {
 
 TEST(DebugLogger, ExampleLines) {
   CLineFlags flags(false, false);
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   EXPECT_EQ(WriteToDebugger("netio", 35, "connected"), "[#Info     Billing(netio)] connected\n");
   EXPECT_EQ(WriteToDebugger("netio", 5, "connected"), "[#Emergency Billing(netio)] connected\n");
-  SetApplicationName("");
+  SetTestApplicationName("");
   EXPECT_EQ(WriteToDebugger("netio", -1, "connected"), "[#None     (netio)] connected\n");
 }
 
@@ -38,7 +38,7 @@ TEST(DebugLogger, EveryCaseAndFlagMatchesTheLineFormat) {
 
 TEST(DebugLogger, LineIsCutAt255CharactersNewlineIncluded) {
   CLineFlags flags(false, false);
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   const std::string head = "[#Info     Billing(netio)] ";
   // 255 characters with the newline: sent whole. 256 and more: the first 255, no newline.
   const std::string fits(255 - head.size() - 1, 'x');
@@ -54,7 +54,7 @@ TEST(DebugLogger, LineIsCutAt255CharactersNewlineIncluded) {
 
 TEST(DebugLogger, ThreadIdFollowsTheModuleName) {
   CLineFlags flags(false, true);
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   char expected[128];
   snprintf(expected, sizeof expected, "[#Info     Billing(netio) (%x)] connected\n",
            static_cast<unsigned>(GetCurrentThreadId()));
@@ -63,6 +63,6 @@ TEST(DebugLogger, ThreadIdFollowsTheModuleName) {
 
 TEST(DebugLogger, NullArgumentsReadAsEmpty) {
   CLineFlags flags(false, false);
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   EXPECT_EQ(WriteToDebugger(nullptr, 35, nullptr), "[#Info     Billing()] \n");
 }

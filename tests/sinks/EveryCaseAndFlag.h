@@ -19,7 +19,7 @@ void ExpectEveryCaseAndFlag(Write write, Expected expected) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " module " << c.module
                                         << " timestamp " << timestamp << " threadId " << withThreadId);
         CLineFlags flags(timestamp, withThreadId);
-        SetApplicationName(c.application);
+        SetTestApplicationName(c.application);
         const LocalTimeFields before = LocalNow();
         const std::string line = write(c);
         const LocalTimeFields after = LocalNow();

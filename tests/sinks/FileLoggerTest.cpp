@@ -13,17 +13,17 @@
 namespace {
 class FileLoggerTest : public testing::Test {
  protected:
-  void SetUp() override { SetApplicationName("Billing"); }
+  void SetUp() override { SetTestApplicationName("Billing"); }
 
   // Everything the logger wrote to path, once the logger has closed it.
-  std::vector<FileLine> LinesOf(const std::string& path) { return SplitFileLines(ReadWholeFile(path)); }
+  std::vector<FileLine> LinesOf(const std::string& path) { return SplitFileLines(files::ReadFile(path)); }
 
   long FileSize(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
   }
 
-  CTempDir m_dir;
+  TempStore m_dir;
   CLineFlags m_flags{false, false};
 };
 
@@ -39,7 +39,7 @@ TEST_F(FileLoggerTest, ExampleLine) {
     ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
     file.Write("netio", 35, "connected");
   }
-  const std::string content = ReadWholeFile(path);
+  const std::string content = files::ReadFile(path);
   ASSERT_EQ(content.size(), std::string("0\t14:03:07.042\t[#Info     Billing(netio)]     connected\n").size());
   EXPECT_EQ(content.substr(0, 2), "0\t");
   EXPECT_EQ(content.substr(14), "\t[#Info     Billing(netio)]     connected\n");
@@ -57,7 +57,7 @@ TEST_F(FileLoggerTest, EveryCaseAndFlagMatchesTheLineFormat) {
       for (bool timestamp : {false, true}) {
         for (bool withThreadId : {false, true}) {
           CLineFlags flags(timestamp, withThreadId);
-          SetApplicationName(c.application);
+          SetTestApplicationName(c.application);
           const LocalTimeFields before = LocalNow();
           file.Write(c.module, c.level, c.text);
           const LocalTimeFields after = LocalNow();
@@ -194,8 +194,8 @@ TEST_F(FileLoggerTest, NumberingGoesOnAcrossFiles) {
 TEST_F(FileLoggerTest, TruncateEmptiesAndAppendKeeps) {
   const std::string truncated = m_dir.File("truncated.log");
   const std::string appended = m_dir.File("appended.log");
-  WriteWholeFile(truncated, "old content\n");
-  WriteWholeFile(appended, "old content\n");
+  files::WriteFile(truncated, "old content\n");
+  files::WriteFile(appended, "old content\n");
   {
     CFileLogger file;
     ASSERT_EQ(file.Open(truncated.c_str(), true), S_OK);
@@ -204,8 +204,8 @@ TEST_F(FileLoggerTest, TruncateEmptiesAndAppendKeeps) {
     ASSERT_EQ(file.Open(appended.c_str(), false), S_OK);
     file.Write("netio", 35, "new");
   }
-  const std::string truncatedContent = ReadWholeFile(truncated);
-  const std::string appendedContent = ReadWholeFile(appended);
+  const std::string truncatedContent = files::ReadFile(truncated);
+  const std::string appendedContent = files::ReadFile(appended);
   EXPECT_EQ(truncatedContent.substr(0, 2), "0\t");
   EXPECT_EQ(appendedContent.substr(0, 14), "old content\n1\t");
   EXPECT_EQ(SplitFileLines(appendedContent.substr(12))[0].body, "[#Info     Billing(netio)]     new\n");
@@ -240,7 +240,7 @@ TEST_F(FileLoggerTest, FailedOpenClosesThePreviousFileAndDropsLinesUnnumbered) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].number, 2);
   EXPECT_EQ(lines[0].body, "[#Info     Billing(netio)]     after\n");
-  EXPECT_EQ(ReadWholeFile(first).find("dropped"), std::string::npos);
+  EXPECT_EQ(files::ReadFile(first).find("dropped"), std::string::npos);
 }
 
 TEST_F(FileLoggerTest, WriteBeforeAnyOpenIsDropped) {

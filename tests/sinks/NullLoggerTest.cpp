@@ -21,8 +21,8 @@ TEST(NullLogger, IsTheOnlyNullLogger) {
 
 TEST(NullLogger, WritesNothingWhateverTheFlags) {
   CNullLogger null;
-  CCapturedFd out(STDOUT_FILENO);
-  CCapturedFd err(STDERR_FILENO);
+  OutputCapture out(STDOUT_FILENO);
+  OutputCapture err(STDERR_FILENO);
   for (bool timestamp : {false, true}) {
     for (bool threadId : {false, true}) {
       CLineFlags flags(timestamp, threadId);

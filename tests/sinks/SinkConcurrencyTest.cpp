@@ -60,9 +60,9 @@ void ExpectWholeOrderedLines(const std::vector<std::string>& texts, int expected
 }  // namespace
 
 TEST(SinkConcurrency, FileLinesAreWholeAndNumberedInOrderWhileFilesChange) {
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   CLineFlags flags(false, true);
-  CTempDir dir;
+  TempStore dir;
   std::vector<std::string> paths;
   for (int i = 0; i < 4; ++i) paths.push_back(dir.File(("part" + std::to_string(i) + ".log").c_str()));
   {
@@ -90,7 +90,7 @@ TEST(SinkConcurrency, FileLinesAreWholeAndNumberedInOrderWhileFilesChange) {
   std::vector<std::string> texts;
   long previous = -1;
   for (const std::string& path : paths) {
-    for (const FileLine& line : SplitFileLines(ReadWholeFile(path))) {
+    for (const FileLine& line : SplitFileLines(files::ReadFile(path))) {
       ASSERT_TRUE(line.wellFormed) << line.body.substr(0, 80);
       ASSERT_EQ(line.number, previous + 1);
       previous = line.number;
@@ -124,10 +124,10 @@ std::vector<std::string> TextsOf(const std::string& capture) {
 }  // namespace
 
 TEST(SinkConcurrency, ConsoleLinesNeverInterleave) {
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   CLineFlags flags(true, true);
   CConsoleLogger console;
-  CCapturedFd out(STDOUT_FILENO);
+  OutputCapture out(STDOUT_FILENO);
   RunTogether([&](int t) {
     for (int i = 0; i < kLinesPerThread; ++i) console.Write("netio", 35, TextOf(t, i).c_str());
   });
@@ -135,10 +135,10 @@ TEST(SinkConcurrency, ConsoleLinesNeverInterleave) {
 }
 
 TEST(SinkConcurrency, DebuggerLinesNeverInterleave) {
-  SetApplicationName("Billing");
+  SetTestApplicationName("Billing");
   CLineFlags flags(true, true);
   CDebugLogger debug;
-  CCapturedFd err(STDERR_FILENO);
+  OutputCapture err(STDERR_FILENO);
   constexpr int kShortLines = 500;
   RunTogether([&](int t) {
     // Short texts only: a long one is cut, which has its own test.

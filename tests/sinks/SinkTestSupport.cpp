@@ -1,15 +1,8 @@
 #include "SinkTestSupport.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include <ace/Date_Time.h>
@@ -17,14 +10,6 @@
 
 #include "sinks/LocalTimeCache.h"
 #include "sinks/Logger.h"
-
-namespace {
-std::atomic<const char*> g_testApplicationName{""};
-}
-
-const char* CurrentApplicationName() { return g_testApplicationName.load(); }
-
-void SetApplicationName(const char* name) { g_testApplicationName.store(name); }
 
 CLineFlags::CLineFlags(bool timestamp, bool threadId)
     : m_savedTimestamp(g_timestamp.load()), m_savedThreadId(g_threadId.load()) {
@@ -37,59 +22,12 @@ CLineFlags::~CLineFlags() {
   g_threadId.store(m_savedThreadId);
 }
 
-CCapturedFd::CCapturedFd(int fd) : m_fd(fd) {
-  char path[] = "/tmp/orvane-sinks-capture-XXXXXX";
-  const int file = mkstemp(path);
-  if (file < 0) throw std::runtime_error("mkstemp failed");
-  m_path = path;
-  std::fflush(nullptr);
-  m_saved = dup(fd);
-  dup2(file, fd);
-  close(file);
-}
-
-CCapturedFd::~CCapturedFd() {
-  if (m_saved >= 0) Take();
-  unlink(m_path.c_str());
-}
-
-std::string CCapturedFd::Take() {
-  if (m_saved < 0) return "";
-  std::fflush(nullptr);
-  dup2(m_saved, m_fd);
-  close(m_saved);
-  m_saved = -1;
-  return ReadWholeFile(m_path);
-}
-
-CTempDir::CTempDir() {
-  char path[] = "/tmp/orvane-sinks-XXXXXX";
-  if (mkdtemp(path) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = path;
-}
-
-CTempDir::~CTempDir() {
-  const std::string command = "rm -rf '" + m_path + "'";
-  if (std::system(command.c_str()) != 0) std::perror("rm");
-}
-
 LocalTimeFields LocalNow() {
   const ACE_Date_Time now(ACE_OS::gettimeofday());
   return LocalTimeFields{static_cast<int>(now.year()),   static_cast<int>(now.month()),
                          static_cast<int>(now.day()),    static_cast<int>(now.hour()),
                          static_cast<int>(now.minute()), static_cast<int>(now.second()),
                          now.microsec()};
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteWholeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
 }
 
 namespace {

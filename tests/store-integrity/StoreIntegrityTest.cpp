@@ -12,6 +12,7 @@
 
 #include "logger/ModuleLogger.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/RegistryScope.h"
 #include "support/Settings.h"
 #include "support/StoreCheck.h"
@@ -70,12 +71,12 @@ TEST_F(StoreIntegrityTest, TwoWritersAndALoaderLeaveASoundStore) {
   object->Release();
   registryscope::CloseRegistry();
 
-  EXPECT_TRUE(firstEnd.ExitedWith(0)) << firstEnd.Describe() << storecheck::Bytes(m_store.File("writer1.out"));
-  EXPECT_TRUE(secondEnd.ExitedWith(0)) << secondEnd.Describe() << storecheck::Bytes(m_store.File("writer2.out"));
+  EXPECT_TRUE(firstEnd.ExitedWith(0)) << firstEnd.Describe() << files::ReadFile(m_store.File("writer1.out"));
+  EXPECT_TRUE(secondEnd.ExitedWith(0)) << secondEnd.Describe() << files::ReadFile(m_store.File("writer2.out"));
   EXPECT_LT(failedLoads, loads) << "no load got through";
   long rounds1 = 0, busy1 = 0, rounds2 = 0, busy2 = 0;
-  std::sscanf(storecheck::Bytes(m_store.File("writer1.out")).c_str(), "%ld %ld", &rounds1, &busy1);
-  std::sscanf(storecheck::Bytes(m_store.File("writer2.out")).c_str(), "%ld %ld", &rounds2, &busy2);
+  std::sscanf(files::ReadFile(m_store.File("writer1.out")).c_str(), "%ld %ld", &rounds1, &busy1);
+  std::sscanf(files::ReadFile(m_store.File("writer2.out")).c_str(), "%ld %ld", &rounds2, &busy2);
   EXPECT_GT(rounds1, 0);
   EXPECT_GT(rounds2, 0);
   // Each writer's counter is the last round it finished whole (a busy call may drop one).

@@ -21,6 +21,7 @@
 #include "registry/LogRegistry.h"
 #include "support/ChildProcess.h"
 #include "support/FileLogLines.h"
+#include "support/Files.h"
 #include "support/OutputCapture.h"
 #include "support/RegistryScope.h"
 #include "support/Settings.h"
@@ -71,16 +72,6 @@ bool ParseConsoleLine(const std::string& line, std::string& text) {
   if (headerEnd == std::string::npos) return false;
   text = line.substr(headerEnd + 3);
   return true;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
-    std::fclose(file);
-  }
-  return text;
 }
 
 std::string ToHex(unsigned long value) {
@@ -203,7 +194,7 @@ TEST_F(StressTest, LinesStayWholeNumberedAndCompleteWhileEverythingChanges) {
 
   ASSERT_TRUE(reloadThreadRan) << "the reload thread never reloaded at period 0";
   ASSERT_TRUE(flipperEnd.ExitedWith(0)) << "settings flipper " << flipperEnd.Describe();
-  const long flips = std::atol(ReadAll(flipperOutput).c_str());
+  const long flips = std::atol(files::ReadFile(flipperOutput).c_str());
   EXPECT_GT(flips, 10) << "the settings barely changed";
 
   // Files: whole lines, increasing numbers, and together exactly 0..N-1.

@@ -17,10 +17,6 @@ bool Outcome::ExitedWith(int code) const {
   return ended && WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-bool Outcome::KilledBy(int signalNumber) const {
-  return ended && WIFSIGNALED(status) && WTERMSIG(status) == signalNumber;
-}
-
 std::string Outcome::Describe() const {
   if (!ended) return "hung (killed at the deadline)";
   if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));

@@ -14,7 +14,6 @@ struct Outcome {
   bool ended = false;  // false: still running at the deadline, killed
   int status = 0;      // waitpid status when ended
   bool ExitedWith(int code) const;
-  bool KilledBy(int signalNumber) const;
   std::string Describe() const;
 };
 

@@ -30,4 +30,11 @@ HRESULT CanUnloadNow(const std::string& serverPath) {
   return CallExport(serverPath, "DllCanUnloadNow", RTLD_NOW | RTLD_NOLOAD);
 }
 
+bool IsLoaded(const std::string& libraryPath) {
+  void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
 }  // namespace inproc

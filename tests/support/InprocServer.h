@@ -12,6 +12,8 @@ HRESULT Register(const std::string& serverPath);
 HRESULT Unregister(const std::string& serverPath);
 // DllCanUnloadNow of the server if it is loaded (S_OK or S_FALSE); E_FAIL if it is not.
 HRESULT CanUnloadNow(const std::string& serverPath);
+// Whether the library is mapped in this process now (loading it if not is never tried).
+bool IsLoaded(const std::string& libraryPath);
 
 // CoInitializeEx for the calling thread for the life of the object.
 class ComScope {

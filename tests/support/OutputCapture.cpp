@@ -21,10 +21,16 @@ OutputCapture::OutputCapture(int fd) : m_fd(fd) {
 }
 
 OutputCapture::~OutputCapture() {
+  Restore();
+  unlink(m_path.c_str());
+}
+
+void OutputCapture::Restore() {
+  if (m_saved < 0) return;
   std::fflush(nullptr);
   dup2(m_saved, m_fd);
   close(m_saved);
-  unlink(m_path.c_str());
+  m_saved = -1;
 }
 
 std::string OutputCapture::Text() {
@@ -33,4 +39,10 @@ std::string OutputCapture::Text() {
   std::stringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::string OutputCapture::Take() {
+  if (m_saved < 0) return "";
+  Restore();
+  return Text();
 }

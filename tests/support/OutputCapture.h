@@ -13,9 +13,14 @@ class OutputCapture {
 
   // Everything written so far (stdio is flushed first).
   std::string Text();
+  // Ends the capture early: restores the descriptor and returns everything written
+  // meanwhile; "" when called again.
+  std::string Take();
 
  private:
+  void Restore();
+
   int m_fd;
-  int m_saved;
+  int m_saved;  // -1 once restored
   std::string m_path;
 };

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace storecheck {
 
@@ -52,13 +50,6 @@ std::string Integrity(const std::string& path) {
   if (step != SQLITE_DONE) verdict += std::string(" step failed: ") + sqlite3_errmsg(db.Get());
   sqlite3_finalize(statement);
   return verdict;
-}
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 }  // namespace storecheck

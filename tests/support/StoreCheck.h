@@ -8,7 +8,5 @@ namespace storecheck {
 
 // "ok", or what PRAGMA integrity_check (or the open) reported.
 std::string Integrity(const std::string& path);
-// The file's bytes; "" when it cannot be read.
-std::string Bytes(const std::string& path);
 
 }  // namespace storecheck

@@ -29,6 +29,7 @@
 #include <orvane/platform/windows.h>
 
 #include "support/ChildProcess.h"
+#include "support/InprocServer.h"
 #include "support/Settings.h"
 
 namespace {
@@ -67,13 +68,6 @@ bool WaitForReloadThread(bool running) {
   return false;
 }
 
-bool Loaded(const char* server) {
-  void* handle = dlopen(server, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);
-  return true;
-}
-
 IModuleLogger* CreateThroughCom(HRESULT& hr) {
   IModuleLogger* object = nullptr;
   hr = CoCreateInstance(CLSID_OrvaneLogger, nullptr, CLSCTX_INPROC_SERVER, IID_IModuleLogger,
@@ -92,7 +86,8 @@ int ComCycles(int cycles, const char* server) {
     if (!WaitForReloadThread(true)) return Fail("no reload thread in cycle " + std::to_string(i));
     object->Release();
     CoFreeUnusedLibraries();
-    if (Loaded(server)) return Fail("still loaded after CoFreeUnusedLibraries, cycle " + std::to_string(i));
+    if (inproc::IsLoaded(server))
+      return Fail("still loaded after CoFreeUnusedLibraries, cycle " + std::to_string(i));
     if (!WaitForReloadThread(false)) return Fail("reload thread outlived the unload, cycle " + std::to_string(i));
     CoUninitialize();
   }
@@ -116,7 +111,8 @@ int DlopenCycles(int cycles, const char* server) {
     object->Release();
     factory->Release();
     dlclose(library);
-    if (Loaded(server)) return Fail("dlclose left the library loaded, cycle " + std::to_string(i));
+    if (inproc::IsLoaded(server))
+      return Fail("dlclose left the library loaded, cycle " + std::to_string(i));
   }
   std::printf("%d dlopen cycles\n", cycles);
   return 0;

@@ -7,6 +7,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/FileLogLines.h"
+#include "support/Files.h"
 #include "support/InprocServer.h"
 #include "support/Settings.h"
 #include "support/StoreCheck.h"
@@ -29,7 +30,7 @@ class UnloadTest : public ::testing::Test {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const child::Outcome outcome = child::RunProgram(argv, deadlineSeconds, output);
     EXPECT_TRUE(outcome.ExitedWith(0)) << arguments[0] << ": " << outcome.Describe() << "\n"
-                                       << storecheck::Bytes(output);
+                                       << files::ReadFile(output);
     std::remove(output.c_str());
     return outcome.ExitedWith(0);
   }

@@ -1,4 +1,4 @@
-#include "event-logger/TestApplicationName.h"
+#include "support/TestApplicationName.h"
 
 #include <atomic>
 
@@ -8,6 +8,6 @@ namespace {
 std::atomic<const char*> g_applicationName{""};
 }
 
-void SetTestApplicationName(const char* name) { g_applicationName = name; }
+void SetTestApplicationName(const char* name) { g_applicationName.store(name); }
 
 const char* CurrentApplicationName() { return g_applicationName.load(); }
