@@ -11,9 +11,9 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-# $(1): build dir, $(2): sanitizer list ("" for none), $(3): build type
+# $(1): build dir, $(2): sanitizer list ("" for none), $(3): build type, $(4): more options
 define configure
-	@cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(3) -DORVANE_SANITIZE="$(2)" $(CMAKE_OPT) >/dev/null
+	@cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(3) -DORVANE_SANITIZE="$(2)" $(4) $(CMAKE_OPT) >/dev/null
 	@cmake --build $(1) -j $(JOBS)
 endef
 
@@ -27,15 +27,15 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 test-asan: deps
-	$(call configure,$(BUILD)/asan,address;undefined,Debug)
+	$(call configure,$(BUILD)/asan,address;undefined,Debug,-DORVANE_BUILD_BENCH=OFF)
 	@cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 test-tsan: deps
-	$(call configure,$(BUILD)/tsan,thread,Debug)
+	$(call configure,$(BUILD)/tsan,thread,Debug,-DORVANE_BUILD_BENCH=OFF)
 	@cd $(BUILD)/tsan && ctest --output-on-failure -j $(JOBS) --timeout 900 -L concurrency
 
 bench: deps
-	$(call configure,$(BUILD)/release,,Release)
+	$(call configure,$(BUILD)/release,,Release,-DORVANE_BUILD_TESTS=OFF)
 	@$(BUILD)/release/bin/orvane-bench
 
 fuzz: deps

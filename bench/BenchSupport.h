@@ -21,6 +21,13 @@ constexpr int kLevel = 35;
 constexpr const char* kText = "connection 42 accepted from 10.0.0.7:5432, 3 pending queries";
 static_assert(std::char_traits<char>::length(kText) == 60, "the measured text has 60 characters");
 
+// Google Benchmark's name for a file run registered as
+// ->Threads(threads)->Iterations(kFileLines / threads)->UseRealTime().
+inline std::string FileRun(const char* benchmark, int threads) {
+  return std::string(benchmark) + "/iterations:" + std::to_string(kFileLines / threads) +
+         "/real_time/threads:" + std::to_string(threads);
+}
+
 // A file on tmpfs, so that the disk does not set the pace.
 inline std::string ShmPath(const char* name) {
   return std::string("/dev/shm/orvane-bench-") + std::to_string(getpid()) + "-" + name;

@@ -1,38 +1,27 @@
 #include "ClientSession.h"
 
-#include <dlfcn.h>
 #include <limits.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include <orvane/platform/com.h>
+#include <orvane/platform/kernel.h>
 
+#include "support/InprocServer.h"
 #include "support/Settings.h"
 
 namespace {
 
 const char kApplication[] = "Billing";
 
+// The server built beside this program: <build>/bin/orvane-bench, <build>/lib/liborvane.so.
 std::string ServerPath() {
-  char exe[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string dir(exe, n > 0 ? static_cast<size_t>(n) : 0);
-  dir.erase(dir.rfind('/'));
-  return dir + "/../lib/liborvane.so";
-}
-
-void RegisterServer(const std::string& path) {
-  void* server = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  auto registerServer = server != nullptr
-                            ? reinterpret_cast<HRESULT (*)()>(dlsym(server, "DllRegisterServer"))
-                            : nullptr;
-  if (registerServer == nullptr || FAILED(registerServer())) {
-    std::fprintf(stderr, "orvane-bench: cannot register %s\n", path.c_str());
-    std::exit(1);
-  }
-  dlclose(server);
+  char program[PATH_MAX];
+  const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+  if (length == 0 || length >= sizeof program) return "liborvane.so";
+  const std::string path(program, length);
+  return path.substr(0, path.rfind('/')) + "/../lib/liborvane.so";
 }
 
 }  // namespace
@@ -43,7 +32,11 @@ CClientSession& CClientSession::Get() {
 }
 
 CClientSession::CClientSession() {
-  RegisterServer(ServerPath());
+  const std::string server = ServerPath();
+  if (FAILED(inproc::Register(server))) {
+    std::fprintf(stderr, "orvane-bench: cannot register %s\n", server.c_str());
+    std::exit(1);
+  }
   settings::SetDword(settings::kRoot, "ReloadTime(millisec)", INFINITE);
   settings::SetDword(settings::ApplicationKey(kApplication), "DefaultLogLevel", 35);
   SetOutput(0);

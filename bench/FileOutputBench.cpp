@@ -77,25 +77,25 @@ BENCHMARK(BM_FileFloor)->Threads(4)->Iterations(kFileLines / 4)->UseRealTime();
 
 namespace {
 const RatioRow kFile1Floor("file, 1 thread: Orvane / fwrite floor (lines/s)",
-                           "BM_FileOrvane/iterations:1000000/real_time/threads:1",
-                           "BM_FileFloor/iterations:1000000/real_time/threads:1",
+                           FileRun("BM_FileOrvane", 1),
+                           FileRun("BM_FileFloor", 1),
                            RatioRow::kThroughput, ">= 0.5");
 const RatioRow kFile1Spdlog("file, 1 thread: Orvane / spdlog basic_file_sink_mt",
-                            "BM_FileOrvane/iterations:1000000/real_time/threads:1",
-                            "BM_FileSpdlog/iterations:1000000/real_time/threads:1",
+                            FileRun("BM_FileOrvane", 1),
+                            FileRun("BM_FileSpdlog", 1),
                             RatioRow::kThroughput, "(for reference)");
 const RatioRow kFile4Floor("file, 4 threads: Orvane / fwrite floor",
-                           "BM_FileOrvane/iterations:250000/real_time/threads:4",
-                           "BM_FileFloor/iterations:250000/real_time/threads:4",
+                           FileRun("BM_FileOrvane", 4),
+                           FileRun("BM_FileFloor", 4),
                            RatioRow::kThroughput, "(for reference)");
 const RatioRow kFile4Spdlog("file, 4 threads: Orvane / spdlog basic_file_sink_mt",
-                            "BM_FileOrvane/iterations:250000/real_time/threads:4",
-                            "BM_FileSpdlog/iterations:250000/real_time/threads:4",
+                            FileRun("BM_FileOrvane", 4),
+                            FileRun("BM_FileSpdlog", 4),
                             RatioRow::kThroughput, ">= 1.5");
 const RatioRow kFile1Allocations("file, 1 thread: heap allocations per Write",
-                                 "BM_FileOrvane/iterations:1000000/real_time/threads:1",
+                                 FileRun("BM_FileOrvane", 1),
                                  "allocs_per_write", RatioRow::kCounter, "= 0");
 const RatioRow kFile4Allocations("file, 4 threads: heap allocations per Write",
-                                 "BM_FileOrvane/iterations:250000/real_time/threads:4",
+                                 FileRun("BM_FileOrvane", 4),
                                  "allocs_per_write", RatioRow::kCounter, "= 0");
 }  // namespace

@@ -149,19 +149,19 @@ const RatioRow kSuppressedAllocations("suppressed Log: heap allocations per call
                                       "BM_LogSuppressed", "allocs_per_write", RatioRow::kCounter,
                                       "= 0");
 const RatioRow kObjectFile1("Log to file through the object, 1 thread / spdlog",
-                            "BM_LogToFile/iterations:1000000/real_time/threads:1",
-                            "BM_FileSpdlog/iterations:1000000/real_time/threads:1",
+                            FileRun("BM_LogToFile", 1),
+                            FileRun("BM_FileSpdlog", 1),
                             RatioRow::kThroughput, ">= 1");
 const RatioRow kObjectFile1Floor("Log to file through the object, 1 thread / fwrite floor",
-                                 "BM_LogToFile/iterations:1000000/real_time/threads:1",
-                                 "BM_FileFloor/iterations:1000000/real_time/threads:1",
+                                 FileRun("BM_LogToFile", 1),
+                                 FileRun("BM_FileFloor", 1),
                                  RatioRow::kThroughput, ">= 0.5");
 const RatioRow kObjectFile4("Log to file through the object, 4 threads / spdlog",
-                            "BM_LogToFile/iterations:250000/real_time/threads:4",
-                            "BM_FileSpdlog/iterations:250000/real_time/threads:4",
+                            FileRun("BM_LogToFile", 4),
+                            FileRun("BM_FileSpdlog", 4),
                             RatioRow::kThroughput, ">= 1.5");
 const RatioRow kObjectFileAllocations("Log to file through the object: heap allocations per call",
-                                      "BM_LogToFile/iterations:1000000/real_time/threads:1",
+                                      FileRun("BM_LogToFile", 1),
                                       "allocs_per_write", RatioRow::kCounter, "= 0");
 const RatioRow kLoad500to1("configuration load, 500 modules / 1 module (time)",
                            "BM_ConfigurationLoad/500", "BM_ConfigurationLoad/1", RatioRow::kTime,

@@ -1,6 +1,7 @@
 #include "RatioTable.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 std::vector<const RatioRow*>& Rows() {
@@ -9,9 +10,10 @@ std::vector<const RatioRow*>& Rows() {
 }
 }  // namespace
 
-RatioRow::RatioRow(const char* label_, const char* numerator_, const char* denominator_,
+RatioRow::RatioRow(const char* label_, std::string numerator_, std::string denominator_,
                    Measure measure_, const char* target_)
-    : label(label_), numerator(numerator_), denominator(denominator_), target(target_),
+    : label(label_), numerator(std::move(numerator_)), denominator(std::move(denominator_)),
+      target(target_),
       measure(measure_) {
   Rows().push_back(this);
 }

@@ -17,7 +17,7 @@ struct RatioRow {
     kTime,        // real time of numerator / denominator: below 1 is faster
     kCounter,     // the numerator run's counter named by denominator, as is (no division)
   };
-  RatioRow(const char* label, const char* numerator, const char* denominator, Measure measure,
+  RatioRow(const char* label, std::string numerator, std::string denominator, Measure measure,
            const char* target);
 
   std::string label, numerator, denominator, target;

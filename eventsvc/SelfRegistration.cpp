@@ -1,35 +1,24 @@
 // DllRegisterServer and DllUnregisterServer: the class, ProgID and version-independent ProgID
 // entries below HKEY_CLASSES_ROOT, written through the registry API.
 #include <cstdio>
-#include <cstring>
 
 #include <orvane/platform/windows.h>
 
+#include "com/ClassIdText.h"
+#include "com/RegistryTree.h"
 #include "eventsvc/ClassTable.h"
 #include "eventsvc/ServerModule.h"
 
 namespace {
 
-const size_t kGuidTextSize = 39;  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and NUL
+constexpr size_t kClassKeySize = sizeof "CLSID\\" + kClassIdTextSize - 1;
 
-void FormatGuid(const GUID& guid, char (&out)[kGuidTextSize]) {
-  std::snprintf(out, sizeof out, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0],
-                guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                guid.Data4[6], guid.Data4[7]);
-}
-
-// Creates (or opens) HKCR\path and sets one string value on it; "" names the default value.
-LONG SetString(const char* path, const char* valueName, const char* value) {
-  HKEY key = nullptr;
-  LONG result = RegCreateKeyExA(HKEY_CLASSES_ROOT, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_WRITE, nullptr, &key, nullptr);
-  if (result != ERROR_SUCCESS) return result;
-  result = RegSetValueExA(key, valueName, 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(value),
-                          static_cast<DWORD>(std::strlen(value) + 1));
-  RegCloseKey(key);
-  return result;
+// The class id's text and "CLSID\{...}"; false only when the text cannot be allocated.
+bool NameClass(const eventsvc::ServerClass& entry, char (&guid)[kClassIdTextSize],
+               char (&classKey)[kClassKeySize]) {
+  if (FAILED(ClassIdText(*entry.classId, guid))) return false;
+  std::snprintf(classKey, sizeof classKey, "CLSID\\%s", guid);
+  return true;
 }
 
 // Deletes HKCR\path and the named subkeys below it; keys already gone are no error.
@@ -44,40 +33,40 @@ LONG DeleteTree(const char* path, const char* const* subkeys, size_t subkeyCount
   return result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result;
 }
 
+// Stops at the first write that fails.
 LONG RegisterClass(const eventsvc::ServerClass& entry, const char* modulePath) {
-  char guid[kGuidTextSize];
-  FormatGuid(*entry.classId, guid);
-  char classKey[sizeof "CLSID\\" + kGuidTextSize];
-  std::snprintf(classKey, sizeof classKey, "CLSID\\%s", guid);
-  char path[MAX_PATH];
-
-  LONG result = SetString(classKey, "", entry.description);
-  std::snprintf(path, sizeof path, "%s\\InprocServer32", classKey);
-  if (result == ERROR_SUCCESS) result = SetString(path, "", modulePath);
-  if (result == ERROR_SUCCESS) result = SetString(path, "ThreadingModel", "Both");
-  std::snprintf(path, sizeof path, "%s\\ProgID", classKey);
-  if (result == ERROR_SUCCESS) result = SetString(path, "", entry.progId);
-  std::snprintf(path, sizeof path, "%s\\VersionIndependentProgID", classKey);
-  if (result == ERROR_SUCCESS) result = SetString(path, "", entry.versionIndependentProgId);
-
-  if (result == ERROR_SUCCESS) result = SetString(entry.progId, "", entry.description);
-  std::snprintf(path, sizeof path, "%s\\CLSID", entry.progId);
-  if (result == ERROR_SUCCESS) result = SetString(path, "", guid);
-
+  char guid[kClassIdTextSize];
+  char classKey[kClassKeySize];
+  if (!NameClass(entry, guid, classKey)) return ERROR_NOT_ENOUGH_MEMORY;
   const char* const independent = entry.versionIndependentProgId;
-  if (result == ERROR_SUCCESS) result = SetString(independent, "", entry.description);
-  std::snprintf(path, sizeof path, "%s\\CLSID", independent);
-  if (result == ERROR_SUCCESS) result = SetString(path, "", guid);
-  std::snprintf(path, sizeof path, "%s\\CurVer", independent);
-  if (result == ERROR_SUCCESS) result = SetString(path, "", entry.progId);
-  return result;
+  const struct {
+    const char* key;
+    const char* subkey;
+    const char* valueName;
+    const char* value;
+  } writes[] = {
+      {classKey, nullptr, nullptr, entry.description},
+      {classKey, "InprocServer32", nullptr, modulePath},
+      {classKey, "InprocServer32", "ThreadingModel", "Both"},
+      {classKey, "ProgID", nullptr, entry.progId},
+      {classKey, "VersionIndependentProgID", nullptr, independent},
+      {entry.progId, nullptr, nullptr, entry.description},
+      {entry.progId, "CLSID", nullptr, guid},
+      {independent, nullptr, nullptr, entry.description},
+      {independent, "CLSID", nullptr, guid},
+      {independent, "CurVer", nullptr, entry.progId},
+  };
+  for (const auto& write : writes) {
+    const LONG result = WriteClassesRootKey(write.key, write.subkey, write.value, write.valueName);
+    if (result != ERROR_SUCCESS) return result;
+  }
+  return ERROR_SUCCESS;
 }
 
 LONG UnregisterClass(const eventsvc::ServerClass& entry) {
-  char guid[kGuidTextSize];
-  FormatGuid(*entry.classId, guid);
-  char classKey[sizeof "CLSID\\" + kGuidTextSize];
-  std::snprintf(classKey, sizeof classKey, "CLSID\\%s", guid);
+  char guid[kClassIdTextSize];
+  char classKey[kClassKeySize];
+  if (!NameClass(entry, guid, classKey)) return ERROR_NOT_ENOUGH_MEMORY;
 
   static const char* const kClassSubkeys[] = {"InprocServer32", "ProgID",
                                               "VersionIndependentProgID"};

@@ -6,10 +6,10 @@
 
 namespace eventsvc {
 
+namespace {
+
 const char kSettingsKey[] = "Software\\Vantrel\\Logging\\EventService";
 const char kDefaultSocketPath[] = "/dev/log";
-
-namespace {
 
 void CopyDefault(char* out, size_t size) {
   std::strncpy(out, kDefaultSocketPath, size - 1);

@@ -5,10 +5,7 @@
 
 namespace eventsvc {
 
-extern const char kSettingsKey[];
-extern const char kDefaultSocketPath[];
-
-// The value SocketPath (REG_SZ or REG_EXPAND_SZ, not expanded), or kDefaultSocketPath when
+// The value SocketPath (REG_SZ or REG_EXPAND_SZ, not expanded), or "/dev/log" when
 // the key or the value is missing, empty or of another type. A value longer than size - 1
 // yields "" (no usable socket).
 void ReadSocketPath(char* out, size_t size);

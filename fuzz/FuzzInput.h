@@ -10,6 +10,10 @@ class CFuzzInput {
   bool Done() const { return m_at >= m_size; }
   unsigned Next() { return m_at < m_size ? m_data[m_at++] : 0; }
   unsigned Pick(unsigned n) { return Next() % n; }
+  template <typename T, size_t N>
+  const T& PickFrom(const T (&items)[N]) {
+    return items[Pick(N)];
+  }
 
  private:
   const uint8_t* m_data;

@@ -84,7 +84,7 @@ class CModelRun {
 
   std::vector<std::string> Path(CFuzzInput& in) {
     std::vector<std::string> names(1 + in.Pick(2));
-    for (auto& name : names) name = kKeyNames[in.Pick(9)];
+    for (auto& name : names) name = in.PickFrom(kKeyNames);
     return names;
   }
 
@@ -143,7 +143,7 @@ class CModelRun {
   void DeleteKey(CFuzzInput& in) {
     const int base = OpenSlot(in);
     if (base < 0) return;
-    const std::string name = kKeyNames[in.Pick(9)];
+    const std::string name = in.PickFrom(kKeyNames);
     const LONG rc = RegDeleteKeyA(m_slots[base].handle, name.c_str());
     MKey& parent = m_keys[m_slots[base].key];
     LONG expected = ERROR_SUCCESS;
@@ -164,7 +164,7 @@ class CModelRun {
   void SetValue(CFuzzInput& in) {
     const int slot = OpenSlot(in);
     if (slot < 0) return;
-    MValue value{kValueNames[in.Pick(5)], kTypes[in.Pick(4)], {}};
+    MValue value{in.PickFrom(kValueNames), in.PickFrom(kTypes), {}};
     size_t length = value.type == REG_DWORD ? 4 : value.type == REG_QWORD ? 8 : in.Pick(9);
     for (size_t i = 0; i < length; ++i) value.data += static_cast<char>(in.Next());
     if (value.type == REG_SZ) value.data += '\0';
@@ -188,7 +188,7 @@ class CModelRun {
   void QueryValue(CFuzzInput& in) {
     const int slot = OpenSlot(in);
     if (slot < 0) return;
-    const std::string name = kValueNames[in.Pick(5)];
+    const std::string name = in.PickFrom(kValueNames);
     const unsigned mode = in.Pick(3);  // size only, a buffer of a random size, a large buffer
     BYTE buffer[64];
     const DWORD room = mode == 1 ? in.Pick(12) : sizeof buffer;
@@ -219,7 +219,7 @@ class CModelRun {
   void DeleteValue(CFuzzInput& in) {
     const int slot = OpenSlot(in);
     if (slot < 0) return;
-    const std::string name = kValueNames[in.Pick(5)];
+    const std::string name = in.PickFrom(kValueNames);
     const LONG rc = RegDeleteValueA(m_slots[slot].handle, name.c_str());
     MKey& key = m_keys[m_slots[slot].key];
     const LONG expected = key.deleted ? ERROR_KEY_DELETED
@@ -304,7 +304,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzstore::UsePrivateStore();
   if (size > 4096) return 0;  // long sequences only slow the search down
   // A fresh, empty key for every input: the model starts empty with it.
   static unsigned s_run = 0;

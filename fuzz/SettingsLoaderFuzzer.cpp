@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,10 @@
 #include "FuzzInput.h"
 #include "FuzzStore.h"
 #include "registry/LogRegistry.h"
+#include "support/Settings.h"
 
 namespace {
 
-const char kRoot[] = "Software\\Vantrel\\Logging\\Orvane";
 const char* const kKeys[] = {"", "Applications Settings", "Applications Settings\\App",
                              "Applications Settings\\App\\mod", "Applications Settings\\app\\Mod",
                              "Applications Settings\\Other", "Applications Settings\\App\\x\\y"};
@@ -27,19 +28,6 @@ const char* const kApplications[] = {"", "App", "app", "Other", "App\\mod", "Mis
 const char* const kModules[] = {"mod", "Mod", "x", "y"};
 const DWORD kTypes[] = {REG_DWORD, REG_SZ, REG_BINARY, REG_QWORD, REG_EXPAND_SZ, REG_MULTI_SZ, REG_NONE};
 
-void DeleteTree(HKEY parent, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  char child[256];
-  for (;;) {
-    DWORD size = sizeof child;
-    if (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    DeleteTree(key, child);
-  }
-  RegCloseKey(key);
-  RegDeleteKeyA(parent, name);
-}
-
 // File names stay beside the store: a name from the input could point anywhere.
 std::string OutputName(CFuzzInput& in) {
   static const char* const kSuffixes[] = {".out", ".out2", ""};
@@ -48,19 +36,19 @@ std::string OutputName(CFuzzInput& in) {
 }
 
 void SetRandomValue(CFuzzInput& in) {
-  const char* key = kKeys[in.Pick(7)];
-  const std::string full = std::string(kRoot) + (*key ? std::string("\\") + key : "");
+  const char* key = in.PickFrom(kKeys);
+  const std::string full = std::string(settings::kRoot) + (*key ? std::string("\\") + key : "");
   HKEY handle = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, full.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                       &handle, nullptr) != ERROR_SUCCESS)
     return;
-  const char* name = kValues[in.Pick(8)];
-  const DWORD type = kTypes[in.Pick(7)];
+  const char* name = in.PickFrom(kValues);
+  const DWORD type = in.PickFrom(kTypes);
   std::string data;
   if (type == REG_DWORD) {
     // Levels and types near the edges matter most.
     static const DWORD kEdges[] = {0, 1, 2, 3, 4, 5, 30, 35, 45, 46, 100, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
-    DWORD value = in.Pick(2) ? kEdges[in.Pick(14)] : in.Next() | in.Next() << 8 | in.Next() << 16 | in.Next() << 24;
+    DWORD value = in.Pick(2) ? in.PickFrom(kEdges) : in.Next() | in.Next() << 8 | in.Next() << 16 | in.Next() << 24;
     data.assign(reinterpret_cast<const char*>(&value), 4);
   } else if (type == REG_QWORD) {
     for (int i = 0; i < 8; ++i) data += static_cast<char>(in.Next());
@@ -99,12 +87,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzstore::UsePrivateStore();
   if (size > 2048) return 0;
-  DeleteTree(HKEY_LOCAL_MACHINE, kRoot);
+  settings::DeleteTree(settings::kRoot);
   CFuzzInput in(data, size);
   CLogRegistry& registry = *CLogRegistrySingleton::instance();
-  std::vector<std::atomic<LevelTable*>> tables(4);
+  std::vector<std::atomic<LevelTable*>> tables(std::size(kModules));
   while (!in.Done()) {
     switch (in.Pick(4)) {
       case 0:
@@ -112,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetRandomValue(in);
         break;
       case 2:
-        registry.RegisterApplication(kApplications[in.Pick(6)], "fuzz");
+        registry.RegisterApplication(in.PickFrom(kApplications), "fuzz");
         break;
       default: {
-        const unsigned module = in.Pick(4);
+        const unsigned module = in.Pick(std::size(kModules));
         registry.RegisterModule(kModules[module], &tables[module]);
         break;
       }
@@ -123,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(registry.Reload() == S_OK, "a load failed on a sound store");
     CheckTable(registry, registry.DefaultTable(), "the default table");
     FUZZ_CHECK(IsRegistryLogger(registry, registry.CurrentLogger()), "the current logger is not the registry's");
-    for (int module = 0; module < 4; ++module)
+    for (size_t module = 0; module < std::size(kModules); ++module)
       if (LevelTable* table = tables[module].load()) CheckTable(registry, *table, kModules[module]);
   }
   return 0;

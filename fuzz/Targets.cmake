@@ -6,13 +6,14 @@ set(ORVANE_FUZZ_regfile_SOURCES ${ORVANE_FUZZ_DIR}/RegFileFuzzer.cpp)
 set(ORVANE_FUZZ_regfile_LIBS orvane-regfile)
 set(ORVANE_FUZZ_registry-model_SOURCES ${ORVANE_FUZZ_DIR}/RegistryModelFuzzer.cpp ${ORVANE_FUZZ_DIR}/FuzzStore.cpp)
 set(ORVANE_FUZZ_registry-model_LIBS orvane-platform)
-set(ORVANE_FUZZ_settings-loader_SOURCES ${ORVANE_FUZZ_DIR}/SettingsLoaderFuzzer.cpp ${ORVANE_FUZZ_DIR}/FuzzStore.cpp)
+set(ORVANE_FUZZ_settings-loader_SOURCES ${ORVANE_FUZZ_DIR}/SettingsLoaderFuzzer.cpp ${ORVANE_FUZZ_DIR}/FuzzStore.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/Settings.cpp)
 set(ORVANE_FUZZ_settings-loader_LIBS orvane-core)
 
 # orvane_add_fuzz_target(NAME EXECUTABLE [EXTRA_SOURCES...])
 function(orvane_add_fuzz_target name executable)
   add_executable(${executable} ${ORVANE_FUZZ_${name}_SOURCES} ${ARGN})
   target_include_directories(${executable} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include
-                                                   ${ORVANE_FUZZ_DIR})
+                                                   ${CMAKE_SOURCE_DIR}/tests ${ORVANE_FUZZ_DIR})
   target_link_libraries(${executable} PRIVATE ${ORVANE_FUZZ_${name}_LIBS})
 endfunction()

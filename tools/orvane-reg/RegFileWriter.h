@@ -17,8 +17,6 @@ class CRegFileWriter {
 
   // The document as regedit writes it.
   std::string Utf16Document() const;
-  // The same text in UTF-8, for reading and tests.
-  const std::string& Text() const { return m_text; }
 
  private:
   void HexValue(const std::string& prefix, const std::string& bytes);
