@@ -1,11 +1,10 @@
-// The Win32 registry functions over the store. Every call is one transaction; results are
-// copied to the caller's buffers after the store's lock is released.
+// The registry's key functions over the store: open, create, enumerate, delete. Every call
+// is one transaction; results are copied to the caller's buffers after the store's lock is
+// released.
 #include <orvane/platform/registry.h>
 
-#include <cstring>
-
+#include "RegistryCall.h"
 #include "RegistryName.h"
-#include "RegistryStore.h"
 
 using namespace orvane_registry;
 
@@ -16,30 +15,12 @@ constexpr DWORD kGenericWrite = 0x40000000u;
 constexpr DWORD kGenericAll = 0x10000000u;
 constexpr DWORD kMaximumAllowed = 0x02000000u;
 
-CRegistryStore& Store() { return CRegistryStore::Instance(); }
-
 DWORD GrantedAccess(REGSAM desired) {
   DWORD granted = desired & KEY_ALL_ACCESS;
   if (desired & (kGenericAll | kMaximumAllowed)) granted |= KEY_ALL_ACCESS;
   if (desired & kGenericRead) granted |= KEY_READ;
   if (desired & kGenericWrite) granted |= KEY_WRITE;
   return granted;
-}
-
-bool IsStringType(DWORD type) {
-  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
-
-// Inside a transaction: the handle's key, which must still exist in the open store.
-LONG ResolveKey(HKEY handle, DWORD needed, SKeyRef& ref) {
-  LONG rc = Store().Handles().Lookup(handle, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if ((ref.access & needed) != needed) return ERROR_ACCESS_DENIED;
-  if (ref.storeInstance != 0 && ref.storeInstance != Store().InstanceId()) return ERROR_KEY_DELETED;
-  bool exists = false;
-  rc = Store().KeyExists(ref.keyId, exists);
-  if (rc != ERROR_SUCCESS) return rc;
-  return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 // Walks names below key. With create, missing keys are made where access (the parent
@@ -85,31 +66,33 @@ LONG OpenPath(HKEY handle, const std::vector<std::string>& names, bool create, S
   return rc;
 }
 
-void CopyString(const std::string& text, LPSTR buffer) {
-  std::memcpy(buffer, text.data(), text.size());
-  buffer[text.size()] = '\0';
+// RegDeleteTreeA's walk.
+constexpr DWORD kKeyNameSize = 256;      // key names are at most 255 characters
+constexpr DWORD kValueNameSize = 16384;  // value names at most 16383
+
+// Always index 0: each deletion that succeeds removes the entry it was given.
+LONG DeleteSubkeys(HKEY key) {
+  for (;;) {
+    char child[kKeyNameSize];
+    DWORD childSize = kKeyNameSize;
+    const LONG rc = RegEnumKeyExA(key, 0, child, &childSize, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    const LONG deleted = RegDeleteTreeA(key, child);
+    if (deleted != ERROR_SUCCESS) return deleted;
+  }
 }
 
-// Copies value data; string data stored without its terminator gets one after the data
-// when the buffer has room (not counted in the size), so a caller's string is terminated.
-LONG CopyData(const SValue& value, LPBYTE data, LPDWORD size) {
-  if (size == nullptr) return ERROR_SUCCESS;
-  const DWORD needed = static_cast<DWORD>(value.data.size());
-  if (data != nullptr) {
-    if (*size < needed) {
-      *size = needed;
-      return ERROR_MORE_DATA;
-    }
-    if (needed) std::memcpy(data, value.data.data(), needed);
-    if (IsStringType(value.type)) {
-      const DWORD terminators = value.type == REG_MULTI_SZ ? 2 : 1;
-      DWORD have = 0;
-      while (have < terminators && have < needed && data[needed - 1 - have] == 0) ++have;
-      for (DWORD at = needed; have < terminators && at < *size; ++at, ++have) data[at] = 0;
-    }
+LONG DeleteValues(HKEY key) {
+  char name[kValueNameSize];
+  for (;;) {
+    DWORD nameSize = kValueNameSize;
+    const LONG rc = RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    const LONG deleted = RegDeleteValueA(key, name);
+    if (deleted != ERROR_SUCCESS) return deleted;
   }
-  *size = needed;
-  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -155,43 +138,6 @@ WINBASEAPI LONG WINAPI RegCloseKey(HKEY hKey) {
   return Store().Locked([&]() -> LONG { return Store().Handles().Remove(hKey); });
 }
 
-WINBASEAPI LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType,
-                                      const BYTE* lpData, DWORD cbData) {
-  std::string name;
-  LONG rc = CheckValueName(lpValueName, name);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
-  // Windows stores a short DWORD or QWORD as given; readers then misread it, so refuse it.
-  if ((dwType == REG_DWORD && cbData != sizeof(DWORD)) ||
-      (dwType == REG_QWORD && cbData != sizeof(ULONGLONG)))
-    return ERROR_INVALID_PARAMETER;
-  return Store().Write([&]() -> LONG {
-    SKeyRef ref;
-    const LONG resolved = ResolveKey(hKey, KEY_SET_VALUE, ref);
-    if (resolved != ERROR_SUCCESS) return resolved;
-    return Store().SetValue(ref.keyId, name, dwType, lpData, cbData);
-  });
-}
-
-WINBASEAPI LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
-                                        LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
-  if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr))
-    return ERROR_INVALID_PARAMETER;
-  std::string name;
-  LONG rc = CheckValueName(lpValueName, name);
-  if (rc != ERROR_SUCCESS) return rc;
-  SValue value;
-  rc = Store().Read([&]() -> LONG {
-    SKeyRef ref;
-    const LONG resolved = ResolveKey(hKey, KEY_QUERY_VALUE, ref);
-    if (resolved != ERROR_SUCCESS) return resolved;
-    return Store().GetValue(ref.keyId, FoldName(name), value);
-  });
-  if (rc != ERROR_SUCCESS) return rc;
-  if (lpType) *lpType = value.type;
-  return CopyData(value, lpData, lpcbData);
-}
-
 WINBASEAPI LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
                                      LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
                                      PFILETIME lpftLastWriteTime) {
@@ -209,7 +155,7 @@ WINBASEAPI LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPD
   if (rc != ERROR_SUCCESS) return rc;
   if (name.size() + 1 > *lpcchName || (lpClass != nullptr && *lpcchClass < 1))
     return ERROR_MORE_DATA;
-  CopyString(name, lpName);
+  CopyName(name, lpName);
   *lpcchName = static_cast<DWORD>(name.size());
   if (lpClass != nullptr) {  // keys have no class strings here
     lpClass[0] = '\0';
@@ -220,27 +166,6 @@ WINBASEAPI LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPD
     lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(writeTime) >> 32);
   }
   return ERROR_SUCCESS;
-}
-
-WINBASEAPI LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName,
-                                     LPDWORD lpcchValueName, LPDWORD lpReserved, LPDWORD lpType,
-                                     LPBYTE lpData, LPDWORD lpcbData) {
-  if (lpValueName == nullptr || lpcchValueName == nullptr || lpReserved != nullptr ||
-      (lpData != nullptr && lpcbData == nullptr))
-    return ERROR_INVALID_PARAMETER;
-  SValue value;
-  const LONG rc = Store().Read([&]() -> LONG {
-    SKeyRef ref;
-    const LONG resolved = ResolveKey(hKey, KEY_QUERY_VALUE, ref);
-    if (resolved != ERROR_SUCCESS) return resolved;
-    return Store().ValueAt(ref.keyId, dwIndex, value);
-  });
-  if (rc != ERROR_SUCCESS) return rc;
-  if (value.name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
-  CopyString(value.name, lpValueName);
-  *lpcchValueName = static_cast<DWORD>(value.name.size());
-  if (lpType) *lpType = value.type;
-  return CopyData(value, lpData, lpcbData);
 }
 
 WINBASEAPI LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
@@ -264,14 +189,15 @@ WINBASEAPI LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   });
 }
 
-WINBASEAPI LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  std::string name;
-  const LONG rc = CheckValueName(lpValueName, name);
+// RegDeleteTreeA over the other registry functions: a tree is deleted leaf first, so each
+// RegDeleteKeyA finds its key without subkeys.
+WINBASEAPI LONG WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExA(hKey, lpSubKey, 0, KEY_ALL_ACCESS, &key);
   if (rc != ERROR_SUCCESS) return rc;
-  return Store().Write([&]() -> LONG {
-    SKeyRef ref;
-    const LONG resolved = ResolveKey(hKey, KEY_SET_VALUE, ref);
-    if (resolved != ERROR_SUCCESS) return resolved;
-    return Store().DeleteValue(ref.keyId, FoldName(name));
-  });
+  rc = DeleteSubkeys(key);
+  if (rc == ERROR_SUCCESS && lpSubKey == nullptr) rc = DeleteValues(key);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || lpSubKey == nullptr) return rc;
+  return RegDeleteKeyA(hKey, lpSubKey);
 }

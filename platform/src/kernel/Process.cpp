@@ -1,5 +1,7 @@
+// The process: its ids, and telling its exit from an unload.
 #include <pthread.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <orvane/platform/kernel.h>
 
@@ -22,4 +24,10 @@ WINBASEAPI void WINAPI OrvaneWatchProcessExit(void) { pthread_once(&g_watchOnce,
 
 WINBASEAPI BOOL WINAPI OrvaneProcessIsExiting(void) {
   return __atomic_load_n(&g_processExiting, __ATOMIC_SEQ_CST) != 0 ? TRUE : FALSE;
+}
+
+WINBASEAPI DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+
+WINBASEAPI HANDLE WINAPI GetCurrentProcess(void) {
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 }

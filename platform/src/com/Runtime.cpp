@@ -1,4 +1,7 @@
+// The COM runtime's per-thread state and its task allocator.
 #include "ComThreadState.h"
+
+#include <cstdlib>
 
 #include <orvane/platform/com.h>
 
@@ -42,3 +45,8 @@ WINBASEAPI HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
 WINBASEAPI void WINAPI CoUninitialize(void) {
   if (t_com.initCount > 0) --t_com.initCount;
 }
+
+// A zero-byte request still yields a distinct pointer, as the task allocator does.
+WINBASEAPI LPVOID WINAPI CoTaskMemAlloc(size_t cb) { return std::malloc(cb != 0 ? cb : 1); }
+
+WINBASEAPI void WINAPI CoTaskMemFree(LPVOID pv) { std::free(pv); }

@@ -1,5 +1,8 @@
-// Structured exceptions: only the debugger's thread-naming exception has a meaning here.
+// What a debugger would see: its output, and structured exceptions, of which only the
+// thread-naming one has a meaning here.
+#include <errno.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,18 @@ void NameThread(DWORD count, const ULONG_PTR* arguments) {
 }
 
 }  // namespace
+
+// One write(2) per string keeps concurrent lines whole; a short write or an error loses the
+// rest, as a detached debugger would.
+WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
+  if (lpOutputString == nullptr) return;
+  const size_t length = std::strlen(lpOutputString);
+  if (length == 0) return;
+  ssize_t written;
+  do {
+    written = ::write(STDERR_FILENO, lpOutputString, length);
+  } while (written < 0 && errno == EINTR);
+}
 
 // Any other exception has no handler here, and Windows ends a process whose exception
 // nobody handles: say so on standard error and abort.

@@ -1,0 +1,32 @@
+// The calling thread's own state: its last error and its kernel id.
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <orvane/platform/kernel.h>
+
+namespace {
+
+// Trivially destructible on purpose: a thread_local with a destructor makes thread exit
+// take glibc's loader lock, which a library destructor joining that thread may hold.
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+// The kernel id costs a system call, so it is cached. A forked child's only thread inherits
+// the parent's cached value.
+thread_local DWORD t_threadId = 0;
+
+void ForgetThreadIdInChild() { t_threadId = 0; }
+
+struct AtForkRegistration {
+  AtForkRegistration() { pthread_atfork(nullptr, nullptr, &ForgetThreadIdInChild); }
+} g_atForkRegistration;
+
+}  // namespace
+
+WINBASEAPI DWORD WINAPI GetLastError(void) { return t_lastError; }
+
+WINBASEAPI void WINAPI SetLastError(DWORD dwErrCode) { t_lastError = dwErrCode; }
+
+WINBASEAPI DWORD WINAPI GetCurrentThreadId(void) {
+  if (t_threadId == 0) t_threadId = static_cast<DWORD>(syscall(SYS_gettid));
+  return t_threadId;
+}
