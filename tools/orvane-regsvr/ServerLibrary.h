@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <orvane/platform/kernel.h>
+
 class CServerLibrary {
  public:
   // A name without a slash is looked for in the current directory first, as regsvr32 does,
@@ -10,16 +12,16 @@ class CServerLibrary {
   explicit CServerLibrary(const std::string& path);
   ~CServerLibrary();
 
-  bool IsLoaded() const { return m_handle != nullptr; }
-  // The loader's reason when the library could not be loaded.
-  const std::string& LoadError() const { return m_loadError; }
+  bool IsLoaded() const { return m_module != nullptr; }
+  // LoadLibraryA's error when the library could not be loaded.
+  DWORD LoadError() const { return m_loadError; }
   // The library's own export of that name (not one of its dependencies'), or null.
-  void* FindExport(const char* name) const;
+  FARPROC FindExport(const char* name) const;
 
   CServerLibrary(const CServerLibrary&) = delete;
   CServerLibrary& operator=(const CServerLibrary&) = delete;
 
  private:
-  void* m_handle;
-  std::string m_loadError;
+  HMODULE m_module;
+  DWORD m_loadError = ERROR_SUCCESS;
 };

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
 
   CServerLibrary library(options.path);
   if (!library.IsLoaded()) {
-    reporter.Failure(module + " failed to load: " + library.LoadError());
+    reporter.Failure(module + " failed to load: " +
+                     ResultText(HRESULT_FROM_WIN32(library.LoadError())) + ".");
     return kNotLoadable;
   }
   auto registration = reinterpret_cast<LPFNREGISTRATION>(library.FindExport(exportName));

@@ -23,7 +23,7 @@ class CComServerTable {
  private:
   struct Server {
     std::string path;
-    void* handle;
+    HMODULE module;
     LPFNGETCLASSOBJECT getClassObject;
     LPFNCANUNLOADNOW canUnloadNow;  // null: the server cannot say, so it stays
     int activeCalls;                // calls into DllGetClassObject under way
@@ -33,7 +33,7 @@ class CComServerTable {
   HRESULT Pin(const std::string& path, Server** server);
   void Unpin(Server* server);
   Server* FindLocked(const std::string& path);
-  Server* FindLocked(void* handle);
+  Server* FindLocked(HMODULE module);
 
   std::mutex m_lock;
   std::list<Server> m_servers;  // a list, so a pinned Server stays put while others come and go

@@ -1,5 +1,5 @@
 // Win32 kernel subset: interlocked counters, threads, events, handles, errors, time,
-// module file names and the debugger output.
+// modules (loading, exports, file names) and the debugger output.
 #pragma once
 
 #include "types.h"
@@ -87,9 +87,32 @@ WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 // 100-nanosecond intervals since 1601-01-01 UTC.
 WINBASEAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
 
-// The full path of the shared object that contains hModule (a server's HINSTANCE is its load
-// address); NULL names the executable. Returns the length copied, 0 on failure.
+// An HMODULE is the module's load address, as on Windows: a server's HINSTANCE is one, and
+// LoadLibraryA returns the same value.
+
+// The full path of the shared object that contains hModule; NULL names the executable.
+// Returns the length copied, 0 on failure.
 WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+
+// Loads a shared library (its constructors, so a server's DllMain, run now) and takes one
+// reference to it, which FreeLibrary gives back. A name with a slash is a path; a bare
+// name is searched as the dynamic loader searches. NULL on failure: ERROR_INVALID_PARAMETER
+// for a null name, ERROR_BAD_EXE_FORMAT for a file that is not an ELF object,
+// ERROR_ACCESS_DENIED for one that cannot be read, else ERROR_MOD_NOT_FOUND (the library or
+// one it needs is missing, or it is built for another machine).
+WINBASEAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
+// A generic function pointer, to be cast to the export's own type. (Windows declares it to
+// return INT_PTR; this form converts to any function type without a cast warning.)
+typedef void(WINAPI* FARPROC)(void);
+// The module's own export of that name, never one of a library it depends on (dlsym alone
+// would find those). NULL with ERROR_PROC_NOT_FOUND when it has none, which is always the
+// case for an ordinal (a "name" below 0x10000); ERROR_MOD_NOT_FOUND when hModule is not
+// the load address of a loaded module (NULL included).
+WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+// Gives back one reference taken by LoadLibraryA; the last one unloads the library (its
+// destructors, so a server's DllMain, run now). FALSE with ERROR_MOD_NOT_FOUND when hModule
+// is not a loaded module, or one that holds no reference from LoadLibraryA.
+WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 
 // Process exit as opposed to unload: a server's destructor runs at dlclose and at exit(),
 // and only at exit may other threads still be running. Each server arms the watch when it

@@ -1,0 +1,1 @@
+// Loaded by the loader's tests: no export of its own, only a library it depends on.
