@@ -2,8 +2,6 @@
 
 #include <ace/Configuration.h>
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <new>
 
@@ -74,17 +72,15 @@ CLogRegistry::~CLogRegistry() {
 }
 
 namespace {
-pthread_once_t g_forkWatch = PTHREAD_ONCE_INIT;
 CLogRegistry* g_forkingRegistry = nullptr;
 }  // namespace
 
-// Registered by the first load, after the store has registered its own handlers: fork runs
-// prepare handlers last-registered first, so the registry's lock is taken before the
-// store's, the order in which a load takes them.
+// Registered by the first load. The platform runs its own prepare handlers after its
+// callers', so the registry's lock is taken before the store's, the order in which a load
+// takes them.
 void CLogRegistry::WatchForks() {
-  pthread_once(&g_forkWatch, [] {
-    pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild);
-  });
+  [[maybe_unused]] static const BOOL watching =
+      OrvaneRegisterForkHandlers(&BeforeFork, &AfterForkInParent, &AfterForkInChild);
 }
 
 void CLogRegistry::BeforeFork() {

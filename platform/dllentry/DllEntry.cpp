@@ -33,11 +33,15 @@ __attribute__((constructor)) void ProcessAttach() {
 }
 
 // A constructor cannot make dlopen fail, so a server whose attach failed stays mapped but
-// gets no detach: it set nothing up that a detach could undo.
+// gets no detach: it set nothing up that a detach could undo. Its fork handlers go either
+// way, since its code is about to be unmapped.
 __attribute__((destructor)) void ProcessDetach() {
-  if (!g_attached) return;
-  g_attached = false;
-  DllMain(OwnInstance(), DLL_PROCESS_DETACH, OrvaneProcessIsExiting() ? kProcessTerminating : nullptr);
+  if (g_attached) {
+    g_attached = false;
+    DllMain(OwnInstance(), DLL_PROCESS_DETACH,
+            OrvaneProcessIsExiting() ? kProcessTerminating : nullptr);
+  }
+  OrvaneUnregisterForkHandlers(OwnInstance());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "ForkHandlers.h"
 #include "KernelObjects.h"
 
 namespace orvane {
@@ -61,12 +62,12 @@ void UnlockInChild() {
   pthread_mutex_unlock(&Table().mutex);
 }
 
-struct AtForkRegistration {
-  AtForkRegistration() {
+struct ForkRegistration {
+  ForkRegistration() {
     Table();
-    pthread_atfork(&LockBeforeFork, &UnlockInParent, &UnlockInChild);
+    RegisterPlatformForkHandlers(&LockBeforeFork, &UnlockInParent, &UnlockInChild);
   }
-} g_atForkRegistration;
+} g_forkRegistration;
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 // The calling thread's own state: its last error and its kernel id.
-#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <orvane/platform/kernel.h>
+
+#include "ForkHandlers.h"
 
 namespace {
 
@@ -16,9 +17,11 @@ thread_local DWORD t_threadId = 0;
 
 void ForgetThreadIdInChild() { t_threadId = 0; }
 
-struct AtForkRegistration {
-  AtForkRegistration() { pthread_atfork(nullptr, nullptr, &ForgetThreadIdInChild); }
-} g_atForkRegistration;
+struct ForkRegistration {
+  ForkRegistration() {
+    orvane::kernel::RegisterPlatformForkHandlers(nullptr, nullptr, &ForgetThreadIdInChild);
+  }
+} g_forkRegistration;
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "RegistryStore.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include <orvane/platform/kernel.h>
 
+#include "../kernel/ForkHandlers.h"
 #include "RegistryName.h"
 
 namespace orvane_registry {
@@ -168,8 +168,9 @@ CRegistryStore& CRegistryStore::Instance() {
 }
 
 CRegistryStore::CRegistryStore() {
-  pthread_atfork(&CRegistryStore::BeforeFork, &CRegistryStore::AfterForkParent,
-                 &CRegistryStore::AfterForkChild);
+  orvane::kernel::RegisterPlatformForkHandlers(&CRegistryStore::BeforeFork,
+                                               &CRegistryStore::AfterForkParent,
+                                               &CRegistryStore::AfterForkChild);
 }
 
 void CRegistryStore::BeforeFork() { Instance().Lock(); }
