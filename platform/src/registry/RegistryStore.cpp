@@ -1,20 +1,33 @@
+// The registry store: one SQLite connection per process, and the tree's rows in it.
+//
+// The file's sections, in order:
+//   the schema            tables, the predefined keys' rows, the marks of a store of ours
+//   instance and lock     the one store of the process; its lock, held across fork
+//   transactions          one per call, or the calling thread's own (a write or a snapshot)
+//   busy waits            how a call waits for another process's write
+//   opening               finding the file, checking or making the schema, closing
+//   statements            the cache of prepared statements, and running one
+//   keys                  finding, creating, listing and deleting keys
+//   values                reading, listing, writing and deleting values
 #include "RegistryStore.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include <orvane/platform/kernel.h>
 
 #include "../kernel/ForkHandlers.h"
+#include "BoundStatement.h"
 #include "RegistryName.h"
+#include "StoreErrors.h"
+#include "StoreLocation.h"
 
 namespace orvane_registry {
+
+// ---- The schema --------------------------------------------------------------------------
 
 namespace {
 
@@ -51,72 +64,6 @@ int64_t FileTimeNow() {
                               now.dwLowDateTime);
 }
 
-LONG FromSqlite(int rc, int systemErrno) {
-  switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE:
-      return ERROR_SUCCESS;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return ERROR_BUSY;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-      return ERROR_ACCESS_DENIED;
-    case SQLITE_NOTADB:
-      return ERROR_BADDB;
-    case SQLITE_CORRUPT:
-      return ERROR_REGISTRY_CORRUPT;
-    case SQLITE_FULL:
-      return ERROR_CANTWRITE;
-    case SQLITE_NOMEM:
-      return ERROR_OUTOFMEMORY;
-    case SQLITE_TOOBIG:
-      return ERROR_INVALID_PARAMETER;
-    case SQLITE_CANTOPEN:
-      if (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS)
-        return ERROR_ACCESS_DENIED;
-      return ERROR_CANTOPEN;
-    default:
-      return ERROR_REGISTRY_IO_FAILED;
-  }
-}
-
-LONG FromErrno(int error) {
-  if (error == EACCES || error == EPERM || error == EROFS) return ERROR_ACCESS_DENIED;
-  if (error == ENOSPC || error == EDQUOT) return ERROR_CANTWRITE;
-  return ERROR_CANTOPEN;
-}
-
-// The store's location, read afresh so that a changed ORVANE_REGISTRY takes effect.
-bool StorePath(std::string& path) {
-  if (const char* explicitPath = std::getenv("ORVANE_REGISTRY"); explicitPath && *explicitPath) {
-    path = explicitPath;
-    return true;
-  }
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
-    path = std::string(data) + "/orvane/registry.db";
-    return true;
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const passwd* entry = getpwuid(getuid());
-    home = entry ? entry->pw_dir : nullptr;
-  }
-  if (home == nullptr || home[0] != '/') return false;
-  path = std::string(home) + "/.local/share/orvane/registry.db";
-  return true;
-}
-
-LONG MakeParentFolders(const std::string& path) {
-  for (size_t cut = path.find('/', 1); cut != std::string::npos; cut = path.find('/', cut + 1)) {
-    const std::string folder = path.substr(0, cut);
-    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return FromErrno(errno);
-  }
-  return ERROR_SUCCESS;
-}
-
 uint64_t NewInstanceId() {
   std::random_device device;
   const uint64_t id =
@@ -124,42 +71,9 @@ uint64_t NewInstanceId() {
   return id == 0 ? 1 : id;
 }
 
-// Resets a cached statement when the step that used it is done.
-class CStatementUse {
- public:
-  explicit CStatementUse(sqlite3_stmt* statement) : m_statement(statement) {}
-  ~CStatementUse() {
-    if (m_statement) {
-      sqlite3_reset(m_statement);
-      sqlite3_clear_bindings(m_statement);
-    }
-  }
-  CStatementUse(const CStatementUse&) = delete;
-  CStatementUse& operator=(const CStatementUse&) = delete;
-
- private:
-  sqlite3_stmt* m_statement;
-};
-
-void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
-  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-}
-
-std::string ColumnBytes(sqlite3_stmt* statement, int column) {
-  const void* bytes = sqlite3_column_blob(statement, column);
-  const int size = sqlite3_column_bytes(statement, column);
-  return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size))
-               : std::string();
-}
-
-// A row of (name, type, data) from vals.
-void ReadValueRow(sqlite3_stmt* statement, SValue& value) {
-  value.name = ColumnBytes(statement, 0);
-  value.type = static_cast<DWORD>(sqlite3_column_int64(statement, 1));
-  value.data = ColumnBytes(statement, 2);
-}
-
 }  // namespace
+
+// ---- Instance and lock -------------------------------------------------------------------
 
 CRegistryStore& CRegistryStore::Instance() {
   // Never destroyed: threads of other libraries may still call in during exit.
@@ -203,6 +117,8 @@ void CRegistryStore::Unlock() {
   m_mutex.unlock();
 }
 
+// ---- Transactions ------------------------------------------------------------------------
+
 LONG CRegistryStore::Enter(bool write) {
   if (m_threadTransaction && m_readSnapshot && write) {
     // A snapshot cannot become a writer without risking SQLITE_BUSY at once: end it, write
@@ -241,6 +157,45 @@ LONG CRegistryStore::Leave(bool write, LONG rc) {
   return rc;
 }
 
+LONG CRegistryStore::BeginThreadTransaction(bool readSnapshot) {
+  Lock();
+  if (m_depth > 1 || m_threadTransaction) {
+    Unlock();
+    return m_threadTransaction ? ERROR_ALREADY_EXISTS : ERROR_INVALID_FUNCTION;
+  }
+  LONG rc = EnsureOpen();
+  if (rc == ERROR_SUCCESS) rc = Exec(readSnapshot ? "BEGIN" : "BEGIN IMMEDIATE");
+  if (rc != ERROR_SUCCESS) {
+    if (m_broken) Close();
+    Unlock();
+    return rc;
+  }
+  m_threadTransaction = true;
+  m_readSnapshot = readSnapshot;
+  m_snapshotChildren.valid = false;
+  return ERROR_SUCCESS;  // the lock stays taken until the transaction ends
+}
+
+LONG CRegistryStore::EndThreadTransaction(bool commit) {
+  if (!OwnedByMe() || !m_threadTransaction) return ERROR_INVALID_FUNCTION;
+  m_threadTransaction = false;
+  LONG rc = m_db ? ERROR_SUCCESS : ERROR_CANTOPEN;
+  if (m_readSnapshot) {
+    // Nothing to keep or undo: a snapshot only read.
+    m_readSnapshot = false;
+    m_snapshotChildren.valid = false;
+    commit = false;
+    rc = ERROR_SUCCESS;
+  }
+  if (m_db && commit) rc = Exec("COMMIT");
+  if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+  if (m_broken) Close();
+  Unlock();
+  return rc;
+}
+
+// ---- Busy waits --------------------------------------------------------------------------
+
 // SQLite's own handler sleeps longer and longer (up to 100 ms) between attempts; a writer
 // waiting so behind another that commits back to back misses every gap and starves. Short
 // waits with jitter find the gaps. Runs under the store's lock, so the fields are ours.
@@ -253,6 +208,8 @@ int CRegistryStore::WaitWhileBusy(void* store, int attempt) {
   usleep(static_cast<useconds_t>(pause(self->m_busyJitter)));
   return 1;
 }
+
+// ---- Opening -----------------------------------------------------------------------------
 
 LONG CRegistryStore::EnsureOpen() {
   std::string path;
@@ -329,29 +286,21 @@ LONG CRegistryStore::CheckOrCreateSchema(bool emptyOrNew) {
   rc = Exec("BEGIN");
   if (rc != ERROR_SUCCESS) return rc;
   {
-    sqlite3_stmt* s = Statement("PRAGMA quick_check(1)", rc);
-    if (!s) return rc;
-    CStatementUse use(s);
-    const int step = sqlite3_step(s);
-    if (step != SQLITE_ROW) return Fail(step);
-    const unsigned char* verdict = sqlite3_column_text(s, 0);
-    if (!verdict || std::strcmp(reinterpret_cast<const char*>(verdict), "ok") != 0)
-      rc = ERROR_REGISTRY_CORRUPT;
+    CBoundStatement check = Query("PRAGMA quick_check(1)");
+    rc = check.Fetch(ERROR_REGISTRY_CORRUPT);
+    if (rc == ERROR_SUCCESS && check.Bytes(0) != "ok") rc = ERROR_REGISTRY_CORRUPT;
   }
   if (rc == ERROR_SUCCESS) {
-    sqlite3_stmt* s = Statement(
+    CBoundStatement identity = Query(
         "SELECT (SELECT value FROM meta WHERE name = 'instance'),"
         " (SELECT count(*) FROM keys WHERE id IN (1, 2, 3)),"
-        " (SELECT user_version FROM pragma_user_version)",
-        rc);
-    if (!s) return rc;
-    CStatementUse use(s);
-    const int step = sqlite3_step(s);
-    if (step != SQLITE_ROW) return Fail(step);
-    m_instance = static_cast<uint64_t>(sqlite3_column_int64(s, 0));
-    if (m_instance == 0 || sqlite3_column_int(s, 1) != 3 ||
-        sqlite3_column_int(s, 2) > kSchemaVersion)
-      rc = ERROR_BADDB;
+        " (SELECT user_version FROM pragma_user_version)");
+    rc = identity.Fetch(ERROR_BADDB);
+    if (rc == ERROR_SUCCESS) {
+      m_instance = static_cast<uint64_t>(identity.Int(0));
+      if (m_instance == 0 || identity.Int(1) != 3 || identity.Int(2) > kSchemaVersion)
+        rc = ERROR_BADDB;
+    }
   }
   Exec("COMMIT");
   return rc;
@@ -405,6 +354,8 @@ void CRegistryStore::AbandonAfterFork() {
   m_broken = false;
 }
 
+// ---- Statements --------------------------------------------------------------------------
+
 sqlite3_stmt* CRegistryStore::Statement(const char* sql, LONG& rc) {
   const auto it = m_statements.find(sql);
   if (it != m_statements.end()) {
@@ -424,135 +375,62 @@ sqlite3_stmt* CRegistryStore::Statement(const char* sql, LONG& rc) {
   return statement;
 }
 
-LONG CRegistryStore::Exec(const char* sql) {
-  if (m_db == nullptr) return ERROR_CANTOPEN;
-  LONG rc = ERROR_SUCCESS;
-  sqlite3_stmt* s = Statement(sql, rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  const int step = sqlite3_step(s);
-  return step == SQLITE_DONE || step == SQLITE_ROW ? ERROR_SUCCESS : Fail(step);
+CBoundStatement CRegistryStore::Query(const char* sql) {
+  LONG rc = ERROR_CANTOPEN;
+  sqlite3_stmt* statement = m_db != nullptr ? Statement(sql, rc) : nullptr;
+  return CBoundStatement(statement, rc, m_broken);
 }
 
+LONG CRegistryStore::Exec(const char* sql) { return Query(sql).Run(); }
+
+// Statements that always give a row; none means the file is not a store of ours.
 LONG CRegistryStore::QueryInt(const char* sql, int& out) {
-  LONG rc;
-  sqlite3_stmt* s = Statement(sql, rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  const int step = sqlite3_step(s);
-  if (step != SQLITE_ROW) return Fail(step);
-  out = sqlite3_column_int(s, 0);
-  return ERROR_SUCCESS;
+  CBoundStatement query = Query(sql);
+  const LONG rc = query.Fetch(ERROR_BADDB);
+  if (rc == ERROR_SUCCESS) out = static_cast<int>(query.Int(0));
+  return rc;
 }
 
 LONG CRegistryStore::RowExists(const char* sql, int64_t id, bool& found) {
-  LONG rc;
-  sqlite3_stmt* s = Statement(sql, rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  sqlite3_bind_int64(s, 1, id);
-  const int step = sqlite3_step(s);
-  if (step != SQLITE_ROW && step != SQLITE_DONE) return Fail(step);
-  found = step == SQLITE_ROW;
-  return ERROR_SUCCESS;
+  CBoundStatement query = Query(sql);
+  found = query.Bind(1, id).Next();
+  return query.Status();
 }
 
-// Maps a failed step to a Win32 code. A store that turns out to be damaged is closed once
-// the call is over, so that the next call reopens and checks it rather than writing to it.
-LONG CRegistryStore::Fail(int sqliteResult) {
-  const LONG rc = FromSqlite(sqliteResult, m_db ? sqlite3_system_errno(m_db) : 0);
-  if (rc == ERROR_REGISTRY_CORRUPT || rc == ERROR_BADDB || rc == ERROR_REGISTRY_IO_FAILED)
-    m_broken = true;
-  return rc;
-}
+LONG CRegistryStore::Fail(int sqliteResult) { return FailedCall(m_db, sqliteResult, m_broken); }
 
-LONG CRegistryStore::BeginThreadTransaction(bool readSnapshot) {
-  Lock();
-  if (m_depth > 1 || m_threadTransaction) {
-    Unlock();
-    return m_threadTransaction ? ERROR_ALREADY_EXISTS : ERROR_INVALID_FUNCTION;
-  }
-  LONG rc = EnsureOpen();
-  if (rc == ERROR_SUCCESS) rc = Exec(readSnapshot ? "BEGIN" : "BEGIN IMMEDIATE");
-  if (rc != ERROR_SUCCESS) {
-    if (m_broken) Close();
-    Unlock();
-    return rc;
-  }
-  m_threadTransaction = true;
-  m_readSnapshot = readSnapshot;
-  m_snapshotChildren.valid = false;
-  return ERROR_SUCCESS;  // the lock stays taken until the transaction ends
-}
-
-LONG CRegistryStore::EndThreadTransaction(bool commit) {
-  if (!OwnedByMe() || !m_threadTransaction) return ERROR_INVALID_FUNCTION;
-  m_threadTransaction = false;
-  LONG rc = m_db ? ERROR_SUCCESS : ERROR_CANTOPEN;
-  if (m_readSnapshot) {
-    // Nothing to keep or undo: a snapshot only read.
-    m_readSnapshot = false;
-    m_snapshotChildren.valid = false;
-    commit = false;
-    rc = ERROR_SUCCESS;
-  }
-  if (m_db && commit) rc = Exec("COMMIT");
-  if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
-  if (m_broken) Close();
-  Unlock();
-  return rc;
-}
+// ---- Keys --------------------------------------------------------------------------------
 
 LONG CRegistryStore::KeyExists(int64_t id, bool& exists) {
   return RowExists("SELECT 1 FROM keys WHERE id = ?1", id, exists);
 }
 
 LONG CRegistryStore::FindChild(int64_t parent, const std::string& folded, int64_t& child) {
-  LONG rc;
-  sqlite3_stmt* s = Statement("SELECT id FROM keys WHERE parent = ?1 AND folded = ?2", rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  sqlite3_bind_int64(s, 1, parent);
-  BindText(s, 2, folded);
-  const int step = sqlite3_step(s);
-  if (step == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-  if (step != SQLITE_ROW) return Fail(step);
-  child = sqlite3_column_int64(s, 0);
-  return ERROR_SUCCESS;
+  CBoundStatement query = Query("SELECT id FROM keys WHERE parent = ?1 AND folded = ?2");
+  const LONG rc = query.Bind(1, parent).Bind(2, folded).Fetch(ERROR_FILE_NOT_FOUND);
+  if (rc == ERROR_SUCCESS) child = query.Int(0);
+  return rc;
 }
 
 LONG CRegistryStore::CreateChild(int64_t parent, const std::string& name, int64_t& child) {
-  LONG rc;
-  sqlite3_stmt* s =
-      Statement("INSERT INTO keys(parent, name, folded, mtime) VALUES(?1, ?2, ?3, ?4)", rc);
-  if (!s) return rc;
+  const std::string folded = FoldName(name);
   {
-    CStatementUse use(s);
-    const std::string folded = FoldName(name);
-    sqlite3_bind_int64(s, 1, parent);
-    BindText(s, 2, name);
-    BindText(s, 3, folded);
-    sqlite3_bind_int64(s, 4, FileTimeNow());
-    const int step = sqlite3_step(s);
-    if (step != SQLITE_DONE) return Fail(step);
+    CBoundStatement insert =
+        Query("INSERT INTO keys(parent, name, folded, mtime) VALUES(?1, ?2, ?3, ?4)");
+    const LONG rc = insert.Bind(1, parent).Bind(2, name).Bind(3, folded).Bind(4, FileTimeNow()).Run();
+    if (rc != ERROR_SUCCESS) return rc;
     child = sqlite3_last_insert_rowid(m_db);
   }
   return TouchKey(parent);
 }
 
 LONG CRegistryStore::LoadChildList(int64_t parent) {
-  LONG rc;
-  sqlite3_stmt* s =
-      Statement("SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded", rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  sqlite3_bind_int64(s, 1, parent);
+  CBoundStatement query = Query("SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded");
+  query.Bind(1, parent);
   m_snapshotChildren.valid = false;
   m_snapshotChildren.children.clear();
-  int step;
-  while ((step = sqlite3_step(s)) == SQLITE_ROW)
-    m_snapshotChildren.children.emplace_back(ColumnBytes(s, 0), sqlite3_column_int64(s, 1));
-  if (step != SQLITE_DONE) return Fail(step);
+  while (query.Next()) m_snapshotChildren.children.emplace_back(query.Bytes(0), query.Int(1));
+  if (query.Status() != ERROR_SUCCESS) return query.Status();
   m_snapshotChildren.parent = parent;
   m_snapshotChildren.valid = true;
   return ERROR_SUCCESS;
@@ -568,18 +446,12 @@ LONG CRegistryStore::ChildAt(int64_t parent, DWORD index, std::string& name, int
     writeTime = m_snapshotChildren.children[index].second;
     return ERROR_SUCCESS;
   }
-  LONG rc;
-  sqlite3_stmt* s = Statement(
-      "SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2", rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  sqlite3_bind_int64(s, 1, parent);
-  sqlite3_bind_int64(s, 2, index);
-  const int step = sqlite3_step(s);
-  if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-  if (step != SQLITE_ROW) return Fail(step);
-  name = ColumnBytes(s, 0);
-  writeTime = sqlite3_column_int64(s, 1);
+  CBoundStatement query =
+      Query("SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+  const LONG rc = query.Bind(1, parent).Bind(2, index).Fetch(ERROR_NO_MORE_ITEMS);
+  if (rc != ERROR_SUCCESS) return rc;
+  name = query.Bytes(0);
+  writeTime = query.Int(1);
   return ERROR_SUCCESS;
 }
 
@@ -588,96 +460,68 @@ LONG CRegistryStore::HasChildren(int64_t id, bool& has) {
 }
 
 LONG CRegistryStore::DeleteKey(int64_t id) {
-  LONG rc;
   for (const char* sql : {"DELETE FROM vals WHERE key = ?1", "DELETE FROM keys WHERE id = ?1"}) {
-    sqlite3_stmt* s = Statement(sql, rc);
-    if (!s) return rc;
-    CStatementUse use(s);
-    sqlite3_bind_int64(s, 1, id);
-    const int step = sqlite3_step(s);
-    if (step != SQLITE_DONE) return Fail(step);
+    const LONG rc = Query(sql).Bind(1, id).Run();
+    if (rc != ERROR_SUCCESS) return rc;
   }
   return ERROR_SUCCESS;
 }
 
+LONG CRegistryStore::TouchKey(int64_t id) {
+  return Query("UPDATE keys SET mtime = ?2 WHERE id = ?1").Bind(1, id).Bind(2, FileTimeNow()).Run();
+}
+
+// ---- Values ------------------------------------------------------------------------------
+
+namespace {
+
+// A row of (name, type, data) from vals.
+void ReadValueRow(const CBoundStatement& row, SValue& value) {
+  value.name = row.Bytes(0);
+  value.type = static_cast<DWORD>(row.Int(1));
+  value.data = row.Bytes(2);
+}
+
+}  // namespace
+
 LONG CRegistryStore::GetValue(int64_t key, const std::string& folded, SValue& value) {
-  LONG rc;
-  sqlite3_stmt* s =
-      Statement("SELECT name, type, data FROM vals WHERE key = ?1 AND folded = ?2", rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  sqlite3_bind_int64(s, 1, key);
-  BindText(s, 2, folded);
-  const int step = sqlite3_step(s);
-  if (step == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-  if (step != SQLITE_ROW) return Fail(step);
-  ReadValueRow(s, value);
-  return ERROR_SUCCESS;
+  CBoundStatement query =
+      Query("SELECT name, type, data FROM vals WHERE key = ?1 AND folded = ?2");
+  const LONG rc = query.Bind(1, key).Bind(2, folded).Fetch(ERROR_FILE_NOT_FOUND);
+  if (rc == ERROR_SUCCESS) ReadValueRow(query, value);
+  return rc;
 }
 
 LONG CRegistryStore::ValueAt(int64_t key, DWORD index, SValue& value) {
-  LONG rc;
-  sqlite3_stmt* s = Statement(
-      "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2", rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  sqlite3_bind_int64(s, 1, key);
-  sqlite3_bind_int64(s, 2, index);
-  const int step = sqlite3_step(s);
-  if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-  if (step != SQLITE_ROW) return Fail(step);
-  ReadValueRow(s, value);
-  return ERROR_SUCCESS;
+  CBoundStatement query = Query(
+      "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+  const LONG rc = query.Bind(1, key).Bind(2, index).Fetch(ERROR_NO_MORE_ITEMS);
+  if (rc == ERROR_SUCCESS) ReadValueRow(query, value);
+  return rc;
 }
 
 LONG CRegistryStore::SetValue(int64_t key, const std::string& name, DWORD type, const void* data,
                               size_t size) {
-  if (size > static_cast<size_t>(INT32_MAX)) return ERROR_INVALID_PARAMETER;
-  LONG rc;
+  const std::string folded = FoldName(name);
   // Overwriting keeps the name as first spelt, as Windows does.
-  sqlite3_stmt* s = Statement(
-      "INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-      " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
-      rc);
-  if (!s) return rc;
-  {
-    CStatementUse use(s);
-    const std::string folded = FoldName(name);
-    sqlite3_bind_int64(s, 1, key);
-    BindText(s, 2, name);
-    BindText(s, 3, folded);
-    sqlite3_bind_int64(s, 4, type);
-    sqlite3_bind_blob(s, 5, size ? data : "", static_cast<int>(size), SQLITE_STATIC);
-    const int step = sqlite3_step(s);
-    if (step != SQLITE_DONE) return Fail(step);
-  }
-  return TouchKey(key);
+  const LONG rc =
+      Query("INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+            " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
+          .Bind(1, key)
+          .Bind(2, name)
+          .Bind(3, folded)
+          .Bind(4, type)
+          .BindBlob(5, data, size)
+          .Run();
+  return rc != ERROR_SUCCESS ? rc : TouchKey(key);
 }
 
 LONG CRegistryStore::DeleteValue(int64_t key, const std::string& folded) {
-  LONG rc;
-  sqlite3_stmt* s = Statement("DELETE FROM vals WHERE key = ?1 AND folded = ?2", rc);
-  if (!s) return rc;
-  {
-    CStatementUse use(s);
-    sqlite3_bind_int64(s, 1, key);
-    BindText(s, 2, folded);
-    const int step = sqlite3_step(s);
-    if (step != SQLITE_DONE) return Fail(step);
-    if (sqlite3_changes(m_db) == 0) return ERROR_FILE_NOT_FOUND;
-  }
+  const LONG rc =
+      Query("DELETE FROM vals WHERE key = ?1 AND folded = ?2").Bind(1, key).Bind(2, folded).Run();
+  if (rc != ERROR_SUCCESS) return rc;
+  if (sqlite3_changes(m_db) == 0) return ERROR_FILE_NOT_FOUND;
   return TouchKey(key);
-}
-
-LONG CRegistryStore::TouchKey(int64_t id) {
-  LONG rc;
-  sqlite3_stmt* s = Statement("UPDATE keys SET mtime = ?2 WHERE id = ?1", rc);
-  if (!s) return rc;
-  CStatementUse use(s);
-  sqlite3_bind_int64(s, 1, id);
-  sqlite3_bind_int64(s, 2, FileTimeNow());
-  const int step = sqlite3_step(s);
-  return step == SQLITE_DONE ? ERROR_SUCCESS : Fail(step);
 }
 
 }  // namespace orvane_registry

@@ -20,6 +20,8 @@
 
 namespace orvane_registry {
 
+class CBoundStatement;
+
 // How long a call waits for another process's write before it fails with ERROR_BUSY: long
 // enough for any ordinary commit, short enough that a configuration load never hangs.
 constexpr int kBusyTimeoutMs = 5000;
@@ -105,12 +107,16 @@ class CRegistryStore {
   void Close();
   void AbandonAfterFork();
 
+  // The cached statement for sql (the text's address is the key), prepared on first use.
   sqlite3_stmt* Statement(const char* sql, LONG& rc);
+  // A use of that statement; without a connection, every step fails with ERROR_CANTOPEN.
+  CBoundStatement Query(const char* sql);
   LONG Exec(const char* sql);
   // A statement that must give one row: its column 0 as an int.
   LONG QueryInt(const char* sql, int& out);
   // Whether a statement bound to id (?1) gives a row.
   LONG RowExists(const char* sql, int64_t id, bool& found);
+  // A failed call on the connection, mapped; a damaged file sets m_broken.
   LONG Fail(int sqliteResult);
   LONG TouchKey(int64_t id);
 
