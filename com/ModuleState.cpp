@@ -1,9 +1,5 @@
 #include "com/ModuleState.h"
 
-LONG g_objectCount = 0;
-LONG g_lockCount = 0;
-HINSTANCE g_moduleInstance = nullptr;
-
 namespace {
 char g_modulePath[MAX_PATH] = "";
 }  // namespace

@@ -1,14 +1,8 @@
-// The module's process-wide state: filled at attach, read by unload accounting.
+// The module's own path, filled at attach: the name under which its registry is known to
+// ACE's framework repository.
 #pragma once
 
 #include <orvane/platform/windows.h>
-
-// Live COM objects (factories excluded); changed only with interlocked operations.
-extern LONG g_objectCount;
-// LockServer's count; may go below zero, and only a positive count holds the module.
-extern LONG g_lockCount;
-// The HINSTANCE given at attach.
-extern HINSTANCE g_moduleInstance;
 
 // The module file's full path, MAX_PATH characters at most; empty before attach.
 const char* ModulePath();

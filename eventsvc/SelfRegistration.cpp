@@ -4,8 +4,8 @@
 
 #include <orvane/platform/windows.h>
 
-#include "com/ClassIdText.h"
-#include "com/RegistryTree.h"
+#include "serverkit/ClassIdText.h"
+#include "serverkit/ClassesRootKey.h"
 #include "eventsvc/ClassTable.h"
 #include "eventsvc/ServerModule.h"
 

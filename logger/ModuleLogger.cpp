@@ -20,17 +20,11 @@ std::atomic<CLogger*>* UnregisteredEntries() {
 }  // namespace
 
 CModuleLogger::CModuleLogger(IUnknown* outer)
-    : CUnknownBase(outer),
-      CDelegatingModuleLogger(ControllingUnknown()),
+    : CInterfaceObject(outer),
       m_entries(UnregisteredEntries()),
       m_moduleName(kUnregisteredModuleName) {}
 
 CModuleLogger::~CModuleLogger() = default;
-
-IUnknown* CModuleLogger::FindInterface(REFIID riid) {
-  if (IsEqualIID(riid, IID_IModuleLogger)) return static_cast<IModuleLogger*>(this);
-  return nullptr;
-}
 
 // A null name is refused and changes nothing: the object keeps its module and table.
 HRESULT STDMETHODCALLTYPE CModuleLogger::RegisterModule(const char* moduleName) {

@@ -6,19 +6,13 @@
 
 #include <orvane/orvane.h>
 
-#include "logger/DelegatingModuleLogger.h"
-#include "logger/UnknownBase.h"
 #include "registry/LevelTable.h"
+#include "serverkit/InterfaceObject.h"
 
-class CModuleLogger : public CUnknownBase, public CDelegatingModuleLogger {
+class CModuleLogger : public CInterfaceObject<IModuleLogger, IID_IModuleLogger> {
  public:
   explicit CModuleLogger(IUnknown* outer);
   ~CModuleLogger() override;
-
-  // The object's own identity; IModuleLogger's IUnknown delegates (CDelegatingModuleLogger).
-  using CUnknownBase::QueryInterface;
-  using CUnknownBase::AddRef;
-  using CUnknownBase::Release;
 
   HRESULT STDMETHODCALLTYPE RegisterModule(const char* moduleName) override;
   bool STDMETHODCALLTYPE IsRegistered() override;
@@ -28,9 +22,6 @@ class CModuleLogger : public CUnknownBase, public CDelegatingModuleLogger {
   HRESULT STDMETHODCALLTYPE RegisterApplication(const char* applicationName) override;
 
   IModuleLogger* Interface() { return this; }
-
- protected:
-  IUnknown* FindInterface(REFIID riid) override;
 
  private:
   CLogger* RoutedLogger(int level) const;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <orvane/orvane.h>
 
-#include "com/ClassFactory.h"
 #include "com/ComTestModule.h"
-#include "com/ModuleState.h"
-#include "logger/UnknownBase.h"
+#include "serverkit/ClassFactory.h"
+#include "serverkit/ServerModule.h"
+#include "serverkit/UnknownBase.h"
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
 

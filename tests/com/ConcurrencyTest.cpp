@@ -7,7 +7,7 @@
 #include <orvane/orvane.h>
 
 #include "com/ComTestModule.h"
-#include "com/ModuleState.h"
+#include "serverkit/ServerModule.h"
 
 STDAPI DllCanUnloadNow(void);
 

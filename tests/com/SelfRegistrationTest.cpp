@@ -6,8 +6,8 @@
 #include <orvane/orvane.h>
 
 #include "com/ComTestModule.h"
-#include "com/ModuleState.h"
 #include "com/RegistryDump.h"
+#include "serverkit/ServerModule.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
 

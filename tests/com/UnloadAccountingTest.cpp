@@ -7,6 +7,7 @@
 
 #include "com/ComTestModule.h"
 #include "com/ModuleState.h"
+#include "serverkit/ServerModule.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
 STDAPI DllCanUnloadNow(void);

@@ -2,8 +2,8 @@
 #include <climits>
 
 #include "RegistryFixture.h"
-#include "com/ModuleState.h"
 #include "logger/ModuleLogger.h"
+#include "serverkit/ServerModule.h"
 
 namespace {
 

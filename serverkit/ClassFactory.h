@@ -1,10 +1,11 @@
-// The factory DllGetClassObject hands out: creates objects of one class table entry. Not
-// counted among the module's objects; LockServer is what holds the module.
+// The factory DllGetClassObject hands out: creates objects of one class entry. Not one of
+// the server's objects; LockServer holds the server, and so does the factory itself when
+// the server says so (ServerDefinition::factoriesHoldServer).
 #pragma once
 
 #include <orvane/platform/windows.h>
 
-#include "com/ClassTable.h"
+#include "serverkit/ClassEntry.h"
 
 class CClassFactory final : public IClassFactory {
  public:
@@ -21,7 +22,7 @@ class CClassFactory final : public IClassFactory {
   CClassFactory& operator=(const CClassFactory&) = delete;
 
  private:
-  ~CClassFactory() = default;
+  ~CClassFactory();
 
   LONG m_refCount;
   const ClassEntry* const m_entry;

@@ -1,4 +1,4 @@
-#include "com/RegistryTree.h"
+#include "serverkit/ClassesRootKey.h"
 
 #include <cstdio>
 #include <cstring>

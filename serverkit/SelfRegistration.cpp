@@ -1,14 +1,14 @@
-// DllRegisterServer and DllUnregisterServer: the class table's entries under
+// DllRegisterServer and DllUnregisterServer: the server's class entries under
 // HKEY_CLASSES_ROOT. Every write or deletion is attempted even after one fails, and the
 // first failure is what the caller hears, so a registration tool cannot report success
 // for entries that were never written.
 #include <climits>
 #include <cstdio>
 
-#include "com/ClassIdText.h"
-#include "com/ClassTable.h"
-#include "com/ModuleState.h"
-#include "com/RegistryTree.h"
+#include "serverkit/ClassIdText.h"
+#include "serverkit/ClassesRootKey.h"
+#include "serverkit/ServerDefinition.h"
+#include "serverkit/ServerModule.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ HRESULT UnregisterClassEntry(const ClassEntry& entry) {
 // Every class is attempted; the first failure is the result.
 HRESULT ForEveryClassEntry(HRESULT (*step)(const ClassEntry&)) {
   HRESULT result = S_OK;
-  for (int i = 0; i < g_classCount; ++i) {
-    const HRESULT hr = step(g_classTable[i]);
+  for (size_t i = 0; i < g_server.classCount; ++i) {
+    const HRESULT hr = step(g_server.classes[i]);
     if (SUCCEEDED(result)) result = hr;
   }
   return result;

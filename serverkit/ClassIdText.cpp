@@ -1,4 +1,4 @@
-#include "com/ClassIdText.h"
+#include "serverkit/ClassIdText.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "logger/UnknownBase.h"
+#include "serverkit/UnknownBase.h"
 
-#include "com/ModuleState.h"
+#include "serverkit/ServerModule.h"
 
 CUnknownBase::CUnknownBase(IUnknown* outer)
     : m_refCount(1), m_controllingUnknown(outer != nullptr ? outer : this) {
@@ -11,9 +11,9 @@ CUnknownBase::~CUnknownBase() { InterlockedDecrement(&g_objectCount); }
 
 HRESULT STDMETHODCALLTYPE CUnknownBase::QueryInterface(REFIID riid, void** ppvObject) {
   if (ppvObject == nullptr) return E_POINTER;
-  if (IUnknown* found = FindInterface(riid)) {
+  if (void* found = FindInterface(riid)) {
     *ppvObject = found;
-    found->AddRef();
+    m_controllingUnknown->AddRef();
     return S_OK;
   }
   if (IsEqualIID(riid, IID_IUnknown)) {
@@ -41,7 +41,7 @@ ULONG STDMETHODCALLTYPE CUnknownBase::Release() {
 
 HRESULT CUnknownBase::Init() { return S_OK; }
 
-IUnknown* CUnknownBase::FindInterface(REFIID) { return nullptr; }
+void* CUnknownBase::FindInterface(REFIID) { return nullptr; }
 
 // A count of 1 while the destructor runs keeps an AddRef/Release pair made during
 // destruction from destroying the object a second time.

@@ -1,9 +1,16 @@
-#include "com/ClassFactory.h"
+#include "serverkit/ClassFactory.h"
 
-#include "com/ModuleState.h"
-#include "logger/UnknownBase.h"
+#include "serverkit/ServerDefinition.h"
+#include "serverkit/ServerModule.h"
+#include "serverkit/UnknownBase.h"
 
-CClassFactory::CClassFactory(const ClassEntry* entry) : m_refCount(1), m_entry(entry) {}
+CClassFactory::CClassFactory(const ClassEntry* entry) : m_refCount(1), m_entry(entry) {
+  if (g_server.factoriesHoldServer) InterlockedIncrement(&g_lockCount);
+}
+
+CClassFactory::~CClassFactory() {
+  if (g_server.factoriesHoldServer) InterlockedDecrement(&g_lockCount);
+}
 
 HRESULT STDMETHODCALLTYPE CClassFactory::QueryInterface(REFIID riid, void** ppvObject) {
   if (ppvObject == nullptr) return E_POINTER;

@@ -1,12 +1,13 @@
-// IModuleLogger whose IUnknown operations go to the controlling unknown, as aggregation
-// requires; the logging operations are left to the object.
+// An interface whose IUnknown operations go to the controlling unknown, as aggregation
+// requires; the interface's own operations are left to the object.
 #pragma once
 
-#include <orvane/orvane.h>
+#include <orvane/platform/windows.h>
 
-class CDelegatingModuleLogger : public IModuleLogger {
+template <typename Interface>
+class CDelegatingUnknown : public Interface {
  public:
-  explicit CDelegatingModuleLogger(IUnknown* controllingUnknown)
+  explicit CDelegatingUnknown(IUnknown* controllingUnknown)
       : m_controllingUnknown(controllingUnknown) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) final {
@@ -16,7 +17,7 @@ class CDelegatingModuleLogger : public IModuleLogger {
   ULONG STDMETHODCALLTYPE Release() final { return m_controllingUnknown->Release(); }
 
  protected:
-  ~CDelegatingModuleLogger() = default;
+  ~CDelegatingUnknown() = default;
 
  private:
   IUnknown* const m_controllingUnknown;

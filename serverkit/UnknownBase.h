@@ -1,5 +1,5 @@
-// Reference counting, the controlling unknown and the module's object count for every COM
-// object the module creates.
+// Reference counting, the controlling unknown and the server's object count for every COM
+// object a server creates.
 #pragma once
 
 #include <orvane/platform/windows.h>
@@ -26,9 +26,10 @@ class CUnknownBase : public IUnknown {
 
  protected:
   IUnknown* ControllingUnknown() const { return m_controllingUnknown; }
-  // A derived class's interface for riid, or null; QueryInterface AddRefs through it, so an
-  // interface that delegates its IUnknown counts on the controlling unknown.
-  virtual IUnknown* FindInterface(REFIID riid);
+  // A derived class's interface for riid, or null. QueryInterface counts the reference it
+  // hands out on the controlling unknown, where an interface that delegates its IUnknown
+  // will release it.
+  virtual void* FindInterface(REFIID riid);
 
  private:
   LONG m_refCount;

@@ -1,4 +1,5 @@
-// The classes this module serves, read by the class factory and by self-registration.
+// One creatable class of a server: what its class factory makes and what self-registration
+// writes for it.
 #pragma once
 
 #include <orvane/platform/windows.h>
@@ -15,6 +16,3 @@ struct ClassEntry {
   const char* progId;
   const char* versionIndependentProgId;
 };
-
-extern const ClassEntry g_classTable[];
-extern const int g_classCount;

@@ -1,0 +1,46 @@
+// liborvane.so as the server kit sees it: its one class, and what it does itself at load
+// and unload.
+#include <ace/Framework_Component.h>
+#include <ace/Init_ACE.h>
+
+#include <orvane/orvane.h>
+
+#include "com/ModuleState.h"
+#include "logger/ModuleLogger.h"
+#include "registry/LogRegistry.h"
+#include "serverkit/ObjectCreator.h"
+#include "serverkit/ServerDefinition.h"
+
+namespace {
+
+const ClassEntry kClasses[] = {
+    {&CLSID_OrvaneLogger, CreateObject<CModuleLogger>, "Vantrel Orvane", "Vantrel Orvane.1",
+     "Vantrel Orvane"},
+};
+
+BOOL AttachModule(HINSTANCE instance) {
+  // Without its own path the module could never remove what it registers with ACE.
+  if (!SetModulePath(instance)) return FALSE;
+  ACE::init();
+  return TRUE;
+}
+
+void DetachModule(bool processExiting) {
+  // At process exit other threads may still be logging through the registry's tables:
+  // Windows would have ended them, Linux has not. The registry is quieted and left standing
+  // for them, and so is ACE; the process's end frees both.
+  if (processExiting) {
+    CLogRegistrySingleton::AbandonAtProcessExit();
+    return;
+  }
+  // Deletes the log registry, if one was made, and stops its reload thread.
+  if (ACE_Framework_Repository* repository = ACE_Framework_Repository::instance(1024))
+    repository->remove_dll_components(ModulePath());
+  ACE::fini();
+}
+
+}  // namespace
+
+// A held factory does not hold the module: only objects and LockServer do.
+const ServerDefinition g_server = {kClasses, sizeof kClasses / sizeof kClasses[0], false,
+                                   &AttachModule, &DetachModule};
