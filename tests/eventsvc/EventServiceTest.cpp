@@ -228,12 +228,24 @@ TEST_F(EventService, RegistersItsClassesAndUnregistersThem) {
     EXPECT_EQ(ReadString(name + "\\CurVer", ""), name + ".1");
   }
 
+  // What an operator may add below the entries goes with them; a neighbour stays.
+  for (const auto& c : classes) {
+    const std::string key = std::string("CLSID\\") + c.guid;
+    settings::CreateKey(key + "\\Implemented Categories\\{40FC6ED4-2438-11CF-A3DB-080036F12502}",
+                        HKEY_CLASSES_ROOT);
+    settings::SetString(key + "\\InprocServer32\\Extra", "Note", "added later", HKEY_CLASSES_ROOT);
+    settings::SetString(std::string(c.name) + ".1\\Shell\\Open", "Verb", "open", HKEY_CLASSES_ROOT);
+    settings::SetString(std::string(c.name) + "\\CLSID\\Extra", nullptr, "x", HKEY_CLASSES_ROOT);
+  }
+  settings::SetString("Vantrel EventService.2", nullptr, "Next version", HKEY_CLASSES_ROOT);
+
   ASSERT_EQ(inproc::Unregister(EventServicePath()), S_OK);
   for (const auto& c : classes) {
     EXPECT_EQ(ReadString(std::string("CLSID\\") + c.guid, ""), "<no key>");
     EXPECT_EQ(ReadString(std::string(c.name) + ".1", ""), "<no key>");
     EXPECT_EQ(ReadString(c.name, ""), "<no key>");
   }
+  EXPECT_EQ(ReadString("Vantrel EventService.2", ""), "Next version");
   Ref<IEventService> service;
   EXPECT_EQ(CoCreateInstance(CLSID_EventService, nullptr, CLSCTX_INPROC_SERVER, IID_IEventService,
                              service.Out()), REGDB_E_CLASSNOTREG);
