@@ -85,12 +85,13 @@ class ActivationTest : public ::testing::Test {
 };
 
 TEST_F(ActivationTest, CreatesObjectsOfTheRegisteredServerAndReleasesTheFactory) {
-  const int factoriesBefore = EventCount(kUnloadableServer, "factory-destroyed");
   ITestObject* object = Create(kUnloadableClass);
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->ServerNumber(), kUnloadableServer);
-  EXPECT_EQ(EventCount(kUnloadableServer, "factory-destroyed"), factoriesBefore + 1);
+  EXPECT_EQ(inproc::CanUnloadNow(UNLOADABLE_SERVER), S_FALSE);
   object->Release();
+  // The server's factories hold it: only a released factory lets it go.
+  EXPECT_EQ(inproc::CanUnloadNow(UNLOADABLE_SERVER), S_OK);
 
   ITestObject* kept = Create(kKeptClass);
   ASSERT_NE(kept, nullptr);

@@ -17,7 +17,7 @@ struct ITestObject : IUnknown {
   virtual int STDMETHODCALLTYPE ServerNumber() = 0;
 };
 
-// The test program exports this; a server calls it, when present, for "attach", "detach"
-// and "factory-destroyed".
+// The test program exports this; a server calls it, when present, for "attach" and
+// "detach".
 extern "C" typedef void (*TestServerEventHook)(int server, const char* event);
 #define TEST_SERVER_EVENT_HOOK "ComRuntimeTestServerEvent"
