@@ -5,43 +5,21 @@
 
 #include <orvane/eventsvc.h>
 
+#include "serverkit/InterfaceObject.h"
+#include "serverkit/ObjectCreator.h"
+#include "serverkit/ServerDefinition.h"
+#include "serverkit/ServerModule.h"
+
 namespace {
 
 std::atomic<int> g_mode{kFakeWorks};
-std::atomic<long> g_live{0};
 std::atomic<long> g_faults{0};
 std::mutex g_eventsLock;
 std::vector<FakeEvent> g_events;
 
-template <typename Interface>
-class CFake : public Interface {
+class CFakeWriter final : public CInterfaceObject<IEventWriter, IID_IEventWriter> {
  public:
-  CFake(const IID& iid) : m_iid(iid) { ++g_live; }
-  virtual ~CFake() { --g_live; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    *object = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, m_iid)) return E_NOINTERFACE;
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_refs); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const long refs = --m_refs;
-    if (refs < 0) ++g_faults;
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
-  }
-
- private:
-  const IID m_iid;
-  std::atomic<long> m_refs{1};
-};
-
-class CFakeWriter final : public CFake<IEventWriter> {
- public:
-  CFakeWriter() : CFake<IEventWriter>(IID_IEventWriter) {}
+  explicit CFakeWriter(IUnknown* outer) : CInterfaceObject(outer) {}
   HRESULT STDMETHODCALLTYPE WriteEvent(int severity, const char* application, const char* module,
                                        const char* text, const char* header, DWORD reserved) override {
     std::lock_guard<std::mutex> lock(g_eventsLock);
@@ -50,16 +28,16 @@ class CFakeWriter final : public CFake<IEventWriter> {
   }
 };
 
-class CFakeChannel final : public CFake<IEventChannel> {
+class CFakeChannel final : public CInterfaceObject<IEventChannel, IID_IEventChannel> {
  public:
-  CFakeChannel() : CFake<IEventChannel>(IID_IEventChannel) {}
+  explicit CFakeChannel(IUnknown* outer) : CInterfaceObject(outer) {}
   HRESULT STDMETHODCALLTYPE SetSocketPath(const char*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetCounts(ULONGLONG*, ULONGLONG*) override { return E_NOTIMPL; }
 };
 
-class CFakeService final : public CFake<IEventService> {
+class CFakeService final : public CInterfaceObject<IEventService, IID_IEventService> {
  public:
-  CFakeService() : CFake<IEventService>(IID_IEventService) {}
+  explicit CFakeService(IUnknown* outer) : CInterfaceObject(outer) {}
   HRESULT STDMETHODCALLTYPE GetDroppedCount(ULONGLONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetWriter(IUnknown** writer, IUnknown* channel) override {
     if (channel == nullptr) {
@@ -72,44 +50,34 @@ class CFakeService final : public CFake<IEventService> {
       case kFakeGetWriterFails:
         return kFakeGetWriterFailure;
       case kFakeNoWriterInterface:
-        *writer = static_cast<IEventChannel*>(new CFakeChannel());
+        *writer = static_cast<IEventChannel*>(new CFakeChannel(nullptr));
         return S_OK;
       default:
-        *writer = static_cast<IEventWriter*>(new CFakeWriter());
+        *writer = static_cast<IEventWriter*>(new CFakeWriter(nullptr));
         return S_OK;
     }
   }
 };
 
-template <typename Object>
-class CFakeFactory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    *object = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) return E_NOINTERFACE;
-    *object = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    Object* made = new Object();
-    const HRESULT hr = made->QueryInterface(riid, object);
-    made->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+const ClassEntry kClasses[] = {
+    {&CLSID_EventService, CreateObject<CFakeService>, "Fake EventService", "Fake EventService.1",
+     "Fake EventService"},
+    {&CLSID_EventChannel, CreateObject<CFakeChannel>, "Fake EventChannel", "Fake EventChannel.1",
+     "Fake EventChannel"},
 };
 
-CFakeFactory<CFakeService> g_serviceFactory;
-CFakeFactory<CFakeChannel> g_channelFactory;
+// The library stays loaded: the test links it.
+BOOL LockForGood(HINSTANCE) {
+  InterlockedIncrement(&g_lockCount);
+  return TRUE;
+}
 
 }  // namespace
 
+const ServerDefinition g_server = {kClasses, 2, false, &LockForGood, nullptr};
+
 void FakeEventServiceSetMode(FakeMode mode) { g_mode = mode; }
-long FakeEventServiceLiveObjects() { return g_live.load(); }
+long FakeEventServiceLiveObjects() { return InterlockedCompareExchange(&g_objectCount, 0, 0); }
 long FakeEventServiceFaults() { return g_faults.load(); }
 
 std::vector<FakeEvent> FakeEventServiceTakeEvents() {
@@ -117,14 +85,4 @@ std::vector<FakeEvent> FakeEventServiceTakeEvents() {
   std::vector<FakeEvent> events;
   events.swap(g_events);
   return events;
-}
-
-// The library stays loaded: the test links it.
-STDAPI DllCanUnloadNow(void) { return S_FALSE; }
-
-STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-  *ppv = nullptr;
-  if (IsEqualCLSID(rclsid, CLSID_EventService)) return g_serviceFactory.QueryInterface(riid, ppv);
-  if (IsEqualCLSID(rclsid, CLSID_EventChannel)) return g_channelFactory.QueryInterface(riid, ppv);
-  return CLASS_E_CLASSNOTAVAILABLE;
 }

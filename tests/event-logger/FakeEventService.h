@@ -24,9 +24,13 @@ struct FakeEvent {
   DWORD reserved;
 };
 
-void FakeEventServiceSetMode(FakeMode mode);
+// What the test program calls in the server, which otherwise exports only its entry points.
+#define FAKE_EVENTSVC_API __attribute__((visibility("default")))
+
+FAKE_EVENTSVC_API void FakeEventServiceSetMode(FakeMode mode);
 // Services, channels and yielded objects not yet destroyed.
-long FakeEventServiceLiveObjects();
-// Releases past zero and GetWriter calls without a channel: a client's reference faults.
-long FakeEventServiceFaults();
-std::vector<FakeEvent> FakeEventServiceTakeEvents();
+FAKE_EVENTSVC_API long FakeEventServiceLiveObjects();
+// GetWriter calls without a channel: a client's reference fault. (A release past zero is
+// a use after free, which the sanitizer builds report.)
+FAKE_EVENTSVC_API long FakeEventServiceFaults();
+FAKE_EVENTSVC_API std::vector<FakeEvent> FakeEventServiceTakeEvents();
