@@ -74,6 +74,11 @@ TEST_F(SelfRegistrationTest, ProgIdsLeadBackToTheClass) {
     ASSERT_EQ(CLSIDFromString(wide.c_str(), &classId), S_OK) << progIdClass << ": " << text;
     EXPECT_TRUE(IsEqualCLSID(classId, CLSID_OrvaneLogger)) << progIdClass;
   }
+  for (const wchar_t* progId : {L"Vantrel Orvane.1", L"Vantrel Orvane"}) {
+    CLSID classId{};
+    EXPECT_EQ(CLSIDFromProgID(progId, &classId), S_OK);
+    EXPECT_TRUE(IsEqualCLSID(classId, CLSID_OrvaneLogger));
+  }
   EXPECT_EQ(DefaultValue("Vantrel Orvane\\CurVer"), "Vantrel Orvane.1");
   EXPECT_EQ(DefaultValue("CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}\\ProgID"), "Vantrel Orvane.1");
 }

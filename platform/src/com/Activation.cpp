@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,29 +20,81 @@ std::string ServerKeyPath(REFCLSID rclsid) {
   return path + "\\InprocServer32";
 }
 
-// The class's server file from its InprocServer32 default value. An absent key or value,
-// or one that names no file, means the class is not registered; a store that cannot be
-// read is a registry failure.
-HRESULT FindServerPath(REFCLSID rclsid, std::string* path) {
+// The REG_SZ default value of HKEY_CLASSES_ROOT\path. ERROR_FILE_NOT_FOUND when the key is
+// absent or its default value is absent, empty or no string; any other failure is the
+// store's.
+LONG ReadClassesRootDefault(const std::string& path, std::string* text) {
+  text->clear();
   HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(HKEY_CLASSES_ROOT, ServerKeyPath(rclsid).c_str(), 0, KEY_QUERY_VALUE, &key);
-  if (status == ERROR_FILE_NOT_FOUND) return REGDB_E_CLASSNOTREG;
-  if (status != ERROR_SUCCESS) return REGDB_E_READREGDB;
+  LONG status = RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key);
+  if (status != ERROR_SUCCESS) return status;
 
   DWORD type = REG_NONE;
   DWORD size = 0;
   status = RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size);
   if (status == ERROR_SUCCESS && type == REG_SZ && size > 1) {
-    std::string text(size, '\0');
-    status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(&text[0]), &size);
+    std::string value(size, '\0');
+    status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(&value[0]), &size);
     if (status == ERROR_SUCCESS && type == REG_SZ) {
-      text.resize(size);
-      path->assign(text.c_str());  // the stored size counts the NUL
+      value.resize(size);
+      text->assign(value.c_str());  // the stored size counts the NUL
     }
   }
   RegCloseKey(key);
-  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return REGDB_E_READREGDB;
-  return path->empty() ? REGDB_E_CLASSNOTREG : S_OK;
+  if (status != ERROR_SUCCESS) return status;
+  return text->empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+}
+
+// The class's server file from its InprocServer32 default value. An absent key or value,
+// or one that names no file, means the class is not registered; a store that cannot be
+// read is a registry failure.
+HRESULT FindServerPath(REFCLSID rclsid, std::string* path) {
+  const LONG status = ReadClassesRootDefault(ServerKeyPath(rclsid), path);
+  if (status == ERROR_FILE_NOT_FOUND) return REGDB_E_CLASSNOTREG;
+  return status == ERROR_SUCCESS ? S_OK : REGDB_E_READREGDB;
+}
+
+constexpr size_t kMaxKeyNameLength = 255;
+
+// A ProgID names one key right below HKEY_CLASSES_ROOT: a backslash would reach elsewhere.
+bool IsProgIdName(const std::string& name) {
+  return !name.empty() && name.size() <= kMaxKeyNameLength && name.find('\\') == std::string::npos;
+}
+
+// The store's names are UTF-8; false for a character no UTF-8 text can hold.
+bool ToUtf8(LPCOLESTR wide, std::string* narrow) {
+  narrow->clear();
+  for (; *wide != L'\0'; ++wide) {
+    const uint32_t c = static_cast<uint32_t>(*wide);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c < 0x80) {
+      *narrow += static_cast<char>(c);
+    } else if (c < 0x800) {
+      *narrow += static_cast<char>(0xC0 | (c >> 6));
+      *narrow += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *narrow += static_cast<char>(0xE0 | (c >> 12));
+      *narrow += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *narrow += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *narrow += static_cast<char>(0xF0 | (c >> 18));
+      *narrow += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *narrow += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *narrow += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return true;
+}
+
+// The text of HKCR\<progId>\CLSID, following a CurVer one step when there is none.
+LONG ReadProgIdClass(const std::string& progId, std::string* classText) {
+  const LONG status = ReadClassesRootDefault(progId + "\\CLSID", classText);
+  if (status != ERROR_FILE_NOT_FOUND) return status;
+  std::string current;
+  const LONG found = ReadClassesRootDefault(progId + "\\CurVer", &current);
+  if (found != ERROR_SUCCESS) return found;
+  if (!IsProgIdName(current)) return ERROR_FILE_NOT_FOUND;
+  return ReadClassesRootDefault(current + "\\CLSID", classText);
 }
 
 // Only in-process servers exist here; a remote server description is ignored, as it is for
@@ -88,3 +141,17 @@ WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
 }
 
 WINBASEAPI void WINAPI CoFreeUnusedLibraries(void) { CComServerTable::Instance().FreeUnused(); }
+
+WINBASEAPI HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
+  if (lpszProgID == nullptr || lpclsid == nullptr) return E_INVALIDARG;
+  *lpclsid = CLSID{};
+  std::string progId;
+  if (!ToUtf8(lpszProgID, &progId) || !IsProgIdName(progId)) return CO_E_CLASSSTRING;
+  std::string classText;
+  const LONG status = ReadProgIdClass(progId, &classText);
+  if (status == ERROR_FILE_NOT_FOUND) return CO_E_CLASSSTRING;
+  if (status != ERROR_SUCCESS) return REGDB_E_READREGDB;
+  const std::wstring wide(classText.begin(), classText.end());
+  // A value that is no class id leaves CLSID_NULL, as CLSIDFromString does.
+  return CLSIDFromString(wide.c_str(), lpclsid) == S_OK ? S_OK : CO_E_CLASSSTRING;
+}

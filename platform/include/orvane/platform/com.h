@@ -24,6 +24,9 @@ WINBASEAPI void WINAPI CoTaskMemFree(LPVOID pv);
 WINBASEAPI HRESULT WINAPI StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz);
 WINBASEAPI HRESULT WINAPI CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid);
 WINBASEAPI int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
+// The class of HKEY_CLASSES_ROOT\<ProgID>\CLSID, or, for a version-independent ProgID
+// without one, of the ProgID its CurVer names. CO_E_CLASSSTRING for an unknown ProgID.
+WINBASEAPI HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 
 // What an in-process server exports.
 typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
