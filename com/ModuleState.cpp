@@ -1,11 +1,14 @@
 #include "com/ModuleState.h"
 
+#include "serverkit/ServerModule.h"
+
 namespace {
-char g_modulePath[MAX_PATH] = "";
+char g_modulePath[kMaxModulePath] = "";
 }  // namespace
 
 const char* ModulePath() { return g_modulePath; }
 
 bool SetModulePath(HINSTANCE instance) {
-  return GetModuleFileNameA(instance, g_modulePath, MAX_PATH) != 0;
+  const DWORD length = GetModuleFileNameA(instance, g_modulePath, kMaxModulePath);
+  return length != 0 && length < kMaxModulePath;
 }

@@ -4,7 +4,9 @@
 
 #include <orvane/platform/windows.h>
 
-// The module file's full path, MAX_PATH characters at most; empty before attach.
+// The module file's full path, never cut: two copies of the module must never share the
+// name. Empty before attach.
 const char* ModulePath();
-// Fills the module path for an instance; false when the system cannot name the file.
+// Fills the module path for an instance; false when the system cannot name the file, or
+// names it only in part.
 bool SetModulePath(HINSTANCE instance);

@@ -2,7 +2,6 @@
 // HKEY_CLASSES_ROOT. Every write or deletion is attempted even after one fails, and the
 // first failure is what the caller hears, so a registration tool cannot report success
 // for entries that were never written.
-#include <climits>
 #include <cstdio>
 
 #include "serverkit/ClassIdText.h"
@@ -30,7 +29,7 @@ void BuildClassKey(const char* classIdText, char (&classKey)[kClassKeySize]) {
 }
 
 // Registering the wrong file, or a cut path, would be worse than registering nothing.
-HRESULT GetModuleFile(char (&path)[PATH_MAX]) {
+HRESULT GetModuleFile(char (&path)[kMaxModulePath]) {
   const DWORD length = GetModuleFileNameA(g_moduleInstance, path, sizeof path);
   if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
   if (length >= sizeof path) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
@@ -38,7 +37,7 @@ HRESULT GetModuleFile(char (&path)[PATH_MAX]) {
 }
 
 HRESULT RegisterClassEntry(const ClassEntry& entry) {
-  char modulePath[PATH_MAX];
+  char modulePath[kMaxModulePath];
   HRESULT hr = GetModuleFile(modulePath);
   if (FAILED(hr)) return hr;
   char classIdText[kClassIdTextSize];

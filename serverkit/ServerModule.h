@@ -11,3 +11,7 @@ extern LONG g_objectCount;
 extern LONG g_lockCount;
 // The HINSTANCE given at attach.
 extern HINSTANCE g_moduleInstance;
+
+// Room for any module file's full path (the longest path Windows names), so that no path
+// is ever cut to a prefix that another file shares.
+constexpr DWORD kMaxModulePath = 32768;

@@ -1,12 +1,6 @@
 // A client that knows only the public header: registration with orvane-regsvr, creation
 // through COM, logging, unload when the last object is gone, unregistration.
-#include <dirent.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <orvane/orvane.h>
@@ -19,36 +13,12 @@
 #include "support/InprocServer.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
+#include "support/ThreadNames.h"
 
 namespace {
 
 std::string LibraryPath() { return ORVANE_LIBRARY; }
 std::string Regsvr() { return ORVANE_REGSVR; }
-
-bool ThreadNamedExists(const std::string& name) {
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return false;
-  bool found = false;
-  while (dirent* task = readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
-    std::string threadName;
-    if (std::getline(comm, threadName) && threadName == name) found = true;
-  }
-  closedir(tasks);
-  return found;
-}
-
-// Polls with a generous deadline; true once the condition holds.
-template <class Condition>
-bool Eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 TEST(EndToEndTest, RegisterCreateLogUnloadUnregister) {
   TempStore store;
@@ -73,13 +43,13 @@ TEST(EndToEndTest, RegisterCreateLogUnloadUnregister) {
   EXPECT_EQ(logger->RegisterModule("netio"), S_OK);
   EXPECT_TRUE(logger->IsRegistered());
   logger->Log(20, "end to end line");
-  EXPECT_TRUE(Eventually([] { return ThreadNamedExists("ThreadRun"); }));
+  EXPECT_TRUE(threads::Eventually([] { return !threads::Named("ThreadRun").empty(); }));
 
   EXPECT_EQ(logger->Release(), 0u);
   CoFreeUnusedLibraries();
   // Unloaded: the registry was deleted and its reload thread stopped, the file closed.
   EXPECT_FALSE(inproc::IsLoaded(LibraryPath()));
-  EXPECT_TRUE(Eventually([] { return !ThreadNamedExists("ThreadRun"); }));
+  EXPECT_TRUE(threads::Eventually([] { return threads::Named("ThreadRun").empty(); }));
   EXPECT_NE(files::ReadFile(logFile).find("end to end line"), std::string::npos) << files::ReadFile(logFile);
   CoUninitialize();
 

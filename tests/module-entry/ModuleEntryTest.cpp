@@ -4,16 +4,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <orvane/orvane.h>
 
 #include "AceCallRecorder.h"
 #include "ServerPaths.h"
 #include "support/InprocServer.h"
 #include "support/TempStore.h"
+#include "support/ThreadNames.h"
 
 namespace {
 
@@ -79,6 +82,57 @@ TEST_F(ModuleEntryTest, LibraryCanBeLoadedAgainAfterAnUnload) {
   const AceCalls calls = RecordedAceCalls();
   EXPECT_EQ(calls.inits, 3);
   EXPECT_EQ(calls.finis, 3);
+}
+
+// A logger object from a loaded copy of the server, registered as module netio.
+IModuleLogger* RegisteredLogger(void* library) {
+  auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(library, "DllGetClassObject"));
+  if (getClassObject == nullptr) return nullptr;
+  IClassFactory* factory = nullptr;
+  if (getClassObject(CLSID_OrvaneLogger, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK)
+    return nullptr;
+  IModuleLogger* logger = nullptr;
+  factory->CreateInstance(nullptr, IID_IModuleLogger, reinterpret_cast<void**>(&logger));
+  factory->Release();
+  if (logger != nullptr && logger->RegisterModule("netio") != S_OK) {
+    logger->Release();
+    return nullptr;
+  }
+  return logger;
+}
+
+// A deep installation tree: two copies of the server whose paths agree in far more than
+// MAX_PATH characters. Unloading one leaves the other's registry, and its reload thread.
+TEST_F(ModuleEntryTest, CopiesAtLongPathsKeepTheirOwnRegistries) {
+  const std::string tree = m_store.File(std::string(200, 'd')) + "/" + std::string(100, 'e');
+  const std::string copies[] = {tree + "/a/liborvane.so", tree + "/b/liborvane.so"};
+  inproc::ComScope com;
+  void* libraries[2] = {};
+  IModuleLogger* loggers[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::filesystem::create_directories(std::filesystem::path(copies[i]).parent_path());
+    std::filesystem::copy_file(LibraryPath(), copies[i]);
+    libraries[i] = dlopen(copies[i].c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(libraries[i], nullptr) << dlerror();
+    loggers[i] = RegisteredLogger(libraries[i]);
+    ASSERT_NE(loggers[i], nullptr);
+  }
+  const std::set<unsigned long> reloadThreads = threads::Named("ThreadRun");
+  ASSERT_EQ(reloadThreads.size(), 2u);
+
+  loggers[0]->Release();
+  ASSERT_EQ(dlclose(libraries[0]), 0);
+  EXPECT_EQ(RecordedAceCalls().removedDllComponents, std::vector<std::string>{RealPath(copies[0])});
+  // A copy whose registry was gone would make a new one here, with a new reload thread.
+  EXPECT_EQ(loggers[1]->Reload(), S_OK);
+  EXPECT_TRUE(threads::Eventually([] { return threads::Named("ThreadRun").size() == 1; }));
+  const std::set<unsigned long> left = threads::Named("ThreadRun");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(reloadThreads.count(*left.begin()), 1u) << "the other copy's registry was made anew";
+
+  loggers[1]->Release();
+  ASSERT_EQ(dlclose(libraries[1]), 0);
+  EXPECT_TRUE(threads::Eventually([] { return threads::Named("ThreadRun").empty(); }));
 }
 
 // GCC's unique symbols would make dlclose a no-op.
