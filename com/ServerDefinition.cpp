@@ -2,6 +2,7 @@
 // and unload.
 #include <ace/Framework_Component.h>
 #include <ace/Init_ACE.h>
+#include <ace/Object_Manager.h>
 
 #include <orvane/orvane.h>
 
@@ -18,10 +19,15 @@ const ClassEntry kClasses[] = {
      "Vantrel Orvane"},
 };
 
+// Whether this module started ACE, and so stops it. ACE that runs before the module comes
+// (a host's, or the one ACE's static object manager starts as the library loads) is the
+// host's: its shutdown would destroy the host's singletons under it.
+bool g_aceStartedHere = false;
+
 BOOL AttachModule(HINSTANCE instance) {
   // Without its own path the module could never remove what it registers with ACE.
   if (!SetModulePath(instance)) return FALSE;
-  ACE::init();
+  g_aceStartedHere = ACE_Object_Manager::starting_up() != 0 && ACE::init() == 0;
   return TRUE;
 }
 
@@ -36,7 +42,8 @@ void DetachModule(bool processExiting) {
   // Deletes the log registry, if one was made, and stops its reload thread.
   if (ACE_Framework_Repository* repository = ACE_Framework_Repository::instance(1024))
     repository->remove_dll_components(ModulePath());
-  ACE::fini();
+  if (g_aceStartedHere) ACE::fini();
+  g_aceStartedHere = false;
 }
 
 }  // namespace

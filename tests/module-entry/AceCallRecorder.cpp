@@ -7,6 +7,7 @@
 
 #include <ace/Framework_Component.h>
 #include <ace/Init_ACE.h>
+#include <ace/Object_Manager.h>
 
 namespace {
 
@@ -18,6 +19,7 @@ AceCalls& Recorded() {
   static AceCalls* const calls = new AceCalls;
   return *calls;
 }
+bool g_pretendNotStarted = false;  // under RecordLock
 
 template <class Function>
 Function RealAce(const char* mangledName) {
@@ -38,10 +40,16 @@ void ResetAceCalls() {
   Recorded() = AceCalls();
 }
 
+void PretendAceNotStarted(bool pretend) {
+  std::lock_guard<std::mutex> guard(RecordLock());
+  g_pretendNotStarted = pretend;
+}
+
 int ACE::init() {
   {
     std::lock_guard<std::mutex> guard(RecordLock());
     ++Recorded().inits;
+    if (g_pretendNotStarted) return 0;  // as when it initialises ACE
   }
   return RealAce<int (*)()>("_ZN3ACE4initEv")();
 }
@@ -50,8 +58,17 @@ int ACE::fini() {
   {
     std::lock_guard<std::mutex> guard(RecordLock());
     ++Recorded().finis;
+    if (g_pretendNotStarted) return 0;
   }
   return RealAce<int (*)()>("_ZN3ACE4finiEv")();
+}
+
+int ACE_Object_Manager::starting_up() {
+  {
+    std::lock_guard<std::mutex> guard(RecordLock());
+    if (g_pretendNotStarted) return 1;
+  }
+  return RealAce<int (*)()>("_ZN18ACE_Object_Manager11starting_upEv")();
 }
 
 int ACE_Framework_Repository::remove_dll_components(const ACE_TCHAR* dll_name) {

@@ -43,23 +43,36 @@ class ModuleEntryTest : public ::testing::Test {
   TempStore m_store;
 };
 
-TEST_F(ModuleEntryTest, LoadAndUnloadWithoutObjectsInitialisesAndShutsDownAceOnce) {
+// The module starts ACE only when nothing has, and stops only what it started: this
+// program's ACE runs from the moment the library loads, as every host's does.
+TEST_F(ModuleEntryTest, LoadAndUnloadWithoutObjectsBalanceOnlyTheModulesOwnAceStart) {
+  const struct {
+    const char* name;
+    bool aceStarted;
+    int inits;  // at load, and the finis at unload
+  } cases[] = {{"ACE already running", true, 0}, {"ACE not started yet", false, 1}};
   const std::string library = LibraryPath();
-  ASSERT_FALSE(inproc::IsLoaded(library));
-  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr) << dlerror();
-  AceCalls calls = RecordedAceCalls();
-  EXPECT_EQ(calls.inits, 1);
-  EXPECT_EQ(calls.finis, 0);
-  EXPECT_TRUE(calls.removedDllComponents.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAceCalls();
+    PretendAceNotStarted(!c.aceStarted);
+    ASSERT_FALSE(inproc::IsLoaded(library));
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    AceCalls calls = RecordedAceCalls();
+    EXPECT_EQ(calls.inits, c.inits);
+    EXPECT_EQ(calls.finis, 0);
+    EXPECT_TRUE(calls.removedDllComponents.empty());
 
-  ASSERT_EQ(dlclose(handle), 0);
-  calls = RecordedAceCalls();
-  EXPECT_EQ(calls.inits, 1);
-  EXPECT_EQ(calls.finis, 1);
-  // The module's path, as recorded at attach, names what detach removes.
-  EXPECT_EQ(calls.removedDllComponents, std::vector<std::string>{RealPath(library)});
-  EXPECT_FALSE(inproc::IsLoaded(library));
+    ASSERT_EQ(dlclose(handle), 0);
+    PretendAceNotStarted(false);
+    calls = RecordedAceCalls();
+    EXPECT_EQ(calls.inits, c.inits);
+    EXPECT_EQ(calls.finis, c.inits);
+    // The module's path, as recorded at attach, names what detach removes.
+    EXPECT_EQ(calls.removedDllComponents, std::vector<std::string>{RealPath(library)});
+    EXPECT_FALSE(inproc::IsLoaded(library));
+  }
 }
 
 // Loaded through a link elsewhere, the module still knows its real file.
@@ -80,8 +93,8 @@ TEST_F(ModuleEntryTest, LibraryCanBeLoadedAgainAfterAnUnload) {
     ASSERT_FALSE(inproc::IsLoaded(LibraryPath())) << "cycle " << cycle;
   }
   const AceCalls calls = RecordedAceCalls();
-  EXPECT_EQ(calls.inits, 3);
-  EXPECT_EQ(calls.finis, 3);
+  EXPECT_EQ(calls.finis, calls.inits);
+  EXPECT_EQ(calls.removedDllComponents.size(), 3u);
 }
 
 // A logger object from a loaded copy of the server, registered as module netio.
@@ -133,6 +146,13 @@ TEST_F(ModuleEntryTest, CopiesAtLongPathsKeepTheirOwnRegistries) {
   loggers[1]->Release();
   ASSERT_EQ(dlclose(libraries[1]), 0);
   EXPECT_TRUE(threads::Eventually([] { return threads::Named("ThreadRun").empty(); }));
+}
+
+// The host's own ACE singleton, and ACE itself, outlive the server's unloads.
+TEST_F(ModuleEntryTest, UnloadLeavesTheHostsAceRunning) {
+  bool succeeded = false;
+  const std::string output = RunShell("'" ACE_HOST "' '" + LibraryPath() + "' 2>&1", &succeeded);
+  EXPECT_TRUE(succeeded) << output;
 }
 
 // GCC's unique symbols would make dlclose a no-op.
