@@ -9,6 +9,7 @@
 #include <orvane/platform/kernel.h>
 
 #include "support/InprocServer.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 
 namespace {
@@ -39,7 +40,7 @@ CClientSession::CClientSession() {
   }
   settings::SetDword(settings::kRoot, "ReloadTime(millisec)", INFINITE);
   settings::SetDword(settings::ApplicationKey(kApplication), "DefaultLogLevel", 35);
-  SetOutput(0);
+  SetOutput(OutputType::None);
 }
 
 IModuleLogger* CClientSession::Create(const char* module) {
@@ -53,8 +54,8 @@ IModuleLogger* CClientSession::Create(const char* module) {
   return object;
 }
 
-void CClientSession::SetOutput(DWORD type, const std::string& file) {
-  settings::SetDword(settings::kRoot, "OutputLoggerType", type);
+void CClientSession::SetOutput(OutputType type, const std::string& file) {
+  settings::SetOutputType(settings::kRoot, type);
   settings::SetString(settings::kRoot, "OutputFilename", file);
 }
 

@@ -7,6 +7,8 @@
 #include <orvane/orvane.h>
 #include <orvane/platform/windows.h>
 
+#include "sinks/OutputType.h"
+
 class CClientSession {
  public:
   // The one session of the process: registers liborvane.so (beside this program, in ../lib)
@@ -16,7 +18,7 @@ class CClientSession {
   // A new object registered for module in application "Billing"; null on failure.
   IModuleLogger* Create(const char* module);
   // Settings of the application "Billing"; the next Reload applies them.
-  void SetOutput(DWORD type, const std::string& file = "");
+  void SetOutput(OutputType type, const std::string& file = "");
   void SetApplicationLevel(DWORD level);
   // Replaces every module key of the application with count keys of their own level.
   void ConfigureModules(int count, DWORD level);

@@ -14,7 +14,7 @@ namespace {
 IModuleLogger* SuppressingObject() {
   static IModuleLogger* object = [] {
     CClientSession& session = CClientSession::Get();
-    session.SetOutput(3, ShmPath("suppressed.log"));
+    session.SetOutput(OutputType::File, ShmPath("suppressed.log"));
     session.SetApplicationLevel(20);
     IModuleLogger* created = session.Create("quiet");
     created->Reload();
@@ -63,7 +63,7 @@ void BM_LogToFile(benchmark::State& state) {
   if (state.thread_index() == 0) {
     path = ShmPath("object.log");
     CClientSession& session = CClientSession::Get();
-    session.SetOutput(3, path);
+    session.SetOutput(OutputType::File, path);
     session.SetApplicationLevel(35);
     object = session.Create(kModule);
     if (object == nullptr || FAILED(object->Reload())) state.SkipWithError("no logger object");
@@ -73,7 +73,7 @@ void BM_LogToFile(benchmark::State& state) {
   allocations.Report(state);
   state.SetItemsProcessed(state.iterations());
   if (state.thread_index() == 0) {
-    CClientSession::Get().SetOutput(0);
+    CClientSession::Get().SetOutput(OutputType::None);
     object->Reload();  // the file logger keeps its file until another opens; fine on tmpfs
     object->Release();
     unlink(path.c_str());
@@ -82,7 +82,7 @@ void BM_LogToFile(benchmark::State& state) {
 
 void BM_ConfigurationLoad(benchmark::State& state) {
   CClientSession& session = CClientSession::Get();
-  session.SetOutput(0);
+  session.SetOutput(OutputType::None);
   session.ConfigureModules(static_cast<int>(state.range(0)), 30);
   IModuleLogger* object = session.Create("loader");
   if (object == nullptr) return state.SkipWithError("no logger object");
@@ -105,7 +105,7 @@ long ResidentKiB() {
 // Registers 10,000 modules in the registry and reports what they added to the resident set.
 void BM_ResidentSizeOf10000Modules(benchmark::State& state) {
   CClientSession& session = CClientSession::Get();
-  session.SetOutput(0);
+  session.SetOutput(OutputType::None);
   IModuleLogger* object = session.Create("first");
   if (object == nullptr) return state.SkipWithError("no logger object");
   const long before = ResidentKiB();

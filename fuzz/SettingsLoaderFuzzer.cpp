@@ -66,7 +66,7 @@ void SetRandomValue(CFuzzInput& in) {
 }
 
 bool IsRegistryLogger(CLogRegistry& registry, CLogger* logger) {
-  for (int type = 0; type <= 4; ++type)
+  for (OutputType type : kOutputTypes)
     if (logger != nullptr && logger == registry.LoggerOfType(type)) return true;
   return false;
 }

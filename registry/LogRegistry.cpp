@@ -115,13 +115,13 @@ const ACE_TCHAR* CLogRegistry::name() { return "CLogRegistry"; }
 
 const ACE_TCHAR* CLogRegistry::dll_name() { return ModulePath(); }
 
-CLogger* CLogRegistry::LoggerOfType(int type) const {
+CLogger* CLogRegistry::LoggerOfType(OutputType type) const {
   switch (type) {
-    case 0: return m_nullLogger;
-    case 1: return m_consoleLogger;
-    case 2: return m_eventLogger;
-    case 3: return m_fileLogger;
-    case 4: return m_debugLogger;
+    case OutputType::None: return m_nullLogger;
+    case OutputType::Console: return m_consoleLogger;
+    case OutputType::EventService: return m_eventLogger;
+    case OutputType::File: return m_fileLogger;
+    case OutputType::Debugger: return m_debugLogger;
     default: return nullptr;
   }
 }
@@ -212,7 +212,7 @@ void CLogRegistry::ReadGlobalSettings(ACE_Configuration& config,
   m_suppressUnknownApplications =
       ReadInteger(config, root, "SuppressUnknownApplications", value) && value != 0;
   if (ReadInteger(config, root, "OutputLoggerType", value))
-    m_outputLoggerType = static_cast<LONG>(value);
+    m_outputLoggerType = OutputTypeFromStored(value);
   ACE_TString filename;
   if (config.get_string_value(root, "OutputFilename", filename) == 0)
     m_outputFilename = filename.c_str();
@@ -243,12 +243,13 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
   // afresh instead of staying on the null logger until the settings change.
   if (m_unknownSuppressed) {
     m_unknownSuppressed = false;
-    m_previousOutputLoggerType = -1;
+    m_previousOutputLoggerType = OutputType::NotRead;
   }
 
   u_int value = 0;
-  if (ReadInteger(config, application, "OutputLoggerType", value) && value != 5)
-    m_outputLoggerType = static_cast<LONG>(value);
+  if (ReadInteger(config, application, "OutputLoggerType", value) &&
+      OutputTypeFromStored(value) != OutputType::UseRoot)
+    m_outputLoggerType = OutputTypeFromStored(value);
   ACE_TString filename;
   if (config.get_string_value(application, "OutputFilename", filename) == 0)
     m_outputFilename = filename.c_str();

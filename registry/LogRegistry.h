@@ -15,6 +15,7 @@
 #include "registry/LevelTable.h"
 #include "registry/ReloadThread.h"
 #include "sinks/NullLogger.h"
+#include "sinks/OutputType.h"
 
 class ACE_Configuration;
 class ACE_Configuration_Section_Key;
@@ -48,7 +49,7 @@ class CLogRegistry {
 
   // For tests and tools: the logger of a given type, null if the registry has none.
   CLogger* CurrentLogger() const { return m_currentLogger.load(std::memory_order_acquire); }
-  CLogger* LoggerOfType(int type) const;
+  CLogger* LoggerOfType(OutputType type) const;
   const LevelTable& DefaultTable() const { return m_defaultTable; }
   // Registries alive in the process: 0 or 1 unless something went wrong.
   static LONG LiveCount() { return s_liveCount; }
@@ -96,8 +97,8 @@ class CLogRegistry {
   CReloadThread m_reloadThread;
   LONG m_defaultLogLevel = 35;
   bool m_truncateOutputFile = false;
-  LONG m_outputLoggerType = -1;
-  LONG m_previousOutputLoggerType = -1;
+  OutputType m_outputLoggerType = OutputType::NotRead;
+  OutputType m_previousOutputLoggerType = OutputType::NotRead;
   std::string m_outputFilename;
   std::string m_previousOutputFilename;
   LevelTable m_defaultTable;

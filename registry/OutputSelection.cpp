@@ -4,7 +4,6 @@
 
 namespace {
 const char kSelectionModule[] = "Orvane";
-const LONG kFileLoggerType = 3;
 }  // namespace
 
 void CLogRegistry::WriteSelectionNotice(const char* notice) {
@@ -24,7 +23,7 @@ void CLogRegistry::SelectOutputLogger() {
 
   m_tablesDirty = true;
   WriteSelectionNotice("Change the logger");
-  if (m_outputLoggerType == kFileLoggerType) {
+  if (m_outputLoggerType == OutputType::File) {
     SelectFileLogger();
   } else if (CLogger* chosen = LoggerOfType(m_outputLoggerType)) {
     m_currentLogger.store(chosen, std::memory_order_release);

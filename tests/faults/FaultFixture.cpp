@@ -18,13 +18,13 @@ void FaultTest::TearDown() {
 }
 
 void FaultTest::UseFile(const std::string& path) {
-  settings::SetDword(settings::ApplicationKey(kApp), "OutputLoggerType", 3);
+  settings::SetOutputType(settings::ApplicationKey(kApp), OutputType::File);
   settings::SetString(settings::ApplicationKey(kApp), "OutputFilename", path);
   ASSERT_EQ(m_object->Reload(), S_OK);
 }
 
 void FaultTest::UseConsole() {
-  settings::SetDword(settings::ApplicationKey(kApp), "OutputLoggerType", 1);
+  settings::SetOutputType(settings::ApplicationKey(kApp), OutputType::Console);
   ASSERT_EQ(m_object->Reload(), S_OK);
 }
 

@@ -10,6 +10,7 @@
 #include "logger/ModuleLogger.h"
 #include "support/FileLogLines.h"
 #include "support/RegistryScope.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 #include "support/StoreCheck.h"
 #include "support/TempStore.h"

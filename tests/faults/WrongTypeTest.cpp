@@ -94,8 +94,8 @@ TEST_F(WrongTypeTest, LevelsOfTheWrongTypeLeaveTheLevelInForce) {
     // The application's level of the wrong type: 35 stays in force for the default table.
     SetRaw(settings::ApplicationKey(kApp), "DefaultLogLevel", wrong);
     ASSERT_EQ(m_object->Reload(), S_OK);
-    EXPECT_EQ(LevelTableEntry(registry.DefaultTable(), 36), registry.LoggerOfType(0));
-    EXPECT_EQ(LevelTableEntry(registry.DefaultTable(), 35), registry.LoggerOfType(1));
+    EXPECT_EQ(LevelTableEntry(registry.DefaultTable(), 36), registry.LoggerOfType(OutputType::None));
+    EXPECT_EQ(LevelTableEntry(registry.DefaultTable(), 35), registry.LoggerOfType(OutputType::Console));
     settings::DeleteValue(moduleKey, "DefaultLogLevel");
   }
 }
@@ -106,12 +106,12 @@ TEST_F(WrongTypeTest, OutputTypeOfTheWrongTypeLeavesTheOutput) {
   for (const RawValue& wrong : WrongIntegers()) {
     SCOPED_TRACE(wrong.name);
     SetRaw(settings::ApplicationKey(kApp), "OutputLoggerType", wrong);  // 1 would be the console
-    settings::SetDword(settings::kRoot, "OutputLoggerType", 4);
+    settings::SetOutputType(settings::kRoot, OutputType::Debugger);
     ASSERT_EQ(m_object->Reload(), S_OK);
-    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(4)) << "the root's type must win";
-    settings::SetDword(settings::ApplicationKey(kApp), "OutputLoggerType", 1);
+    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Debugger)) << "the root's type must win";
+    settings::SetOutputType(settings::ApplicationKey(kApp), OutputType::Console);
     ASSERT_EQ(m_object->Reload(), S_OK);
-    ASSERT_EQ(registry.CurrentLogger(), registry.LoggerOfType(1));
+    ASSERT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Console));
     settings::DeleteValue(settings::kRoot, "OutputLoggerType");
   }
 }
@@ -119,13 +119,13 @@ TEST_F(WrongTypeTest, OutputTypeOfTheWrongTypeLeavesTheOutput) {
 TEST_F(WrongTypeTest, FileNameOfTheWrongTypeOpensNoFile) {
   CLogRegistry& registry = registryscope::Registry();
   UseConsole();
-  settings::SetDword(settings::ApplicationKey(kApp), "OutputLoggerType", 3);
+  settings::SetOutputType(settings::ApplicationKey(kApp), OutputType::File);
   for (const RawValue& wrong : WrongStrings()) {
     SCOPED_TRACE(wrong.name);
     SetRaw(settings::kRoot, "OutputFilename", wrong);
     SetRaw(settings::ApplicationKey(kApp), "OutputFilename", wrong);
     ASSERT_EQ(m_object->Reload(), S_OK);
-    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(1)) << "an empty name opens nothing";
+    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Console)) << "an empty name opens nothing";
   }
   EXPECT_FALSE(std::filesystem::exists("x.log"));
   EXPECT_FALSE(std::filesystem::exists("a"));

@@ -13,6 +13,7 @@
 #include "support/FileLogLines.h"
 #include "support/OutputCapture.h"
 #include "support/RegistryScope.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
 
@@ -22,7 +23,7 @@ class HostileInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     settings::SetDword(settings::ApplicationKey("Hostile"), "DefaultLogLevel", 45);
-    settings::SetDword(settings::ApplicationKey("Hostile"), "OutputLoggerType", 1);
+    settings::SetOutputType(settings::ApplicationKey("Hostile"), OutputType::Console);
     m_object = new CModuleLogger(nullptr);
     m_object->RegisterApplication("Hostile");
     m_object->RegisterModule("hostile");
@@ -71,7 +72,7 @@ TEST_F(HostileInputTest, TenMegabyteTextReachesEveryOutputAsItsRulesSay) {
   const std::string console = Console([&] { m_object->Log(20, text.c_str()); });
   EXPECT_EQ(console, "[#Error    Hostile(hostile)] " + text + "\n");
 
-  settings::SetDword(settings::ApplicationKey("Hostile"), "OutputLoggerType", 4);
+  settings::SetOutputType(settings::ApplicationKey("Hostile"), OutputType::Debugger);
   ASSERT_EQ(m_object->Reload(), S_OK);
   std::string debugger;
   {
@@ -82,7 +83,7 @@ TEST_F(HostileInputTest, TenMegabyteTextReachesEveryOutputAsItsRulesSay) {
   EXPECT_EQ(debugger.size(), 255u);
   EXPECT_EQ(debugger.substr(0, 29), "[#Error    Hostile(hostile)] ");
 
-  settings::SetDword(settings::ApplicationKey("Hostile"), "OutputLoggerType", 3);
+  settings::SetOutputType(settings::ApplicationKey("Hostile"), OutputType::File);
   settings::SetString(settings::ApplicationKey("Hostile"), "OutputFilename", m_store.File("big.log"));
   ASSERT_EQ(m_object->Reload(), S_OK);
   m_object->Log(20, text.c_str());
@@ -169,7 +170,7 @@ TEST_F(HostileInputTest, OddNamesAsStoreKeys) {
     object->Release();
     settings::DeleteTree(settings::ApplicationKey("Hostile"));
     settings::SetDword(settings::ApplicationKey("Hostile"), "DefaultLogLevel", 45);
-    settings::SetDword(settings::ApplicationKey("Hostile"), "OutputLoggerType", 1);
+    settings::SetOutputType(settings::ApplicationKey("Hostile"), OutputType::Console);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "com/RegistryDump.h"
 #include "support/Files.h"
 #include "support/InprocServer.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
 #include "support/ThreadNames.h"
@@ -23,8 +24,7 @@ std::string Regsvr() { return ORVANE_REGSVR; }
 TEST(EndToEndTest, RegisterCreateLogUnloadUnregister) {
   TempStore store;
   const std::string logFile = store.File("e2e.log");
-  const DWORD fileOutput = 3;
-  ASSERT_NO_THROW(settings::SetDword(settings::kRoot, "OutputLoggerType", fileOutput));
+  ASSERT_NO_THROW(settings::SetOutputType(settings::kRoot, OutputType::File));
   ASSERT_NO_THROW(settings::SetString(settings::kRoot, "OutputFilename", logFile));
   ASSERT_NO_THROW(settings::CreateKey(settings::ApplicationKey("Billing")));
   // shared by every class: never one of the three trees

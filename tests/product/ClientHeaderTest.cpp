@@ -10,6 +10,7 @@
 #include "RegisteredStore.h"
 #include "support/InprocServer.h"
 #include "support/OutputCapture.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::ostream& operator<<(std::ostream& out, const Counted& counted) {
 class ClientHeaderTest : public ::testing::Test {
  protected:
   ClientHeaderTest() {
-    settings::SetDword(settings::kRoot, "OutputLoggerType", 1);
+    settings::SetOutputType(settings::kRoot, OutputType::Console);
     settings::SetDword(settings::ModuleKey("Billing", "netio"), "DefaultLogLevel", 35);
   }
   // A fresh component for the next case: its settings and application name go with it.

@@ -9,6 +9,7 @@
 
 #include "ProcessRunner.h"
 #include "RegisteredStore.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string ConsoleLine(const std::string& levelName, const std::string& text) {
 class LogToolTest : public ::testing::Test {
  protected:
   LogToolTest() {
-    settings::SetDword(settings::kRoot, "OutputLoggerType", 1);
+    settings::SetOutputType(settings::kRoot, OutputType::Console);
     settings::SetDword(settings::ApplicationKey("Billing"), "DefaultLogLevel", 35);
     settings::SetDword(settings::ModuleKey("Billing", "netio"), "DefaultLogLevel", 45);
   }

@@ -15,6 +15,7 @@
 
 #include "ProcessRunner.h"
 #include "RegisteredStore.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 
 namespace {
@@ -106,8 +107,8 @@ class OutputExamplesTest : public ::testing::Test {
     settings::SetDword(settings::kRoot, "TruncateOutputFile", 1);
   }
 
-  ProcessResult LogConnected(DWORD type, bool timestamp, bool threadId) {
-    settings::SetDword(settings::kRoot, "OutputLoggerType", type);
+  ProcessResult LogConnected(OutputType type, bool timestamp, bool threadId) {
+    settings::SetOutputType(settings::kRoot, type);
     settings::SetDword(settings::kRoot, "Timestamp", timestamp);
     settings::SetDword(settings::kRoot, "ThreadID", threadId);
     return ProcessRunner().Run({BuildPath("bin/orvane-log"), "-a", "Billing", "-m", "netio", "-l", "Info", "connected"});
@@ -120,22 +121,24 @@ class OutputExamplesTest : public ::testing::Test {
 TEST_F(OutputExamplesTest, ConsoleFileAndDebuggerLinesLookAsTheReadmeShows) {
   const struct {
     const char* label;
-    DWORD type;
+    OutputType type;
     bool timestamp, threadId;
   } cases[] = {
-      {"console (1)", 1, false, false},
-      {"console (1) with Timestamp, ThreadID", 1, true, true},
-      {"file (3)", 3, false, false},
-      {"file (3) with ThreadID", 3, false, true},
-      {"debugger output (4)", 4, false, false},
-      {"debugger output (4) with Timestamp, ThreadID", 4, true, true},
+      {"console (1)", OutputType::Console, false, false},
+      {"console (1) with Timestamp, ThreadID", OutputType::Console, true, true},
+      {"file (3)", OutputType::File, false, false},
+      {"file (3) with ThreadID", OutputType::File, false, true},
+      {"debugger output (4)", OutputType::Debugger, false, false},
+      {"debugger output (4) with Timestamp, ThreadID", OutputType::Debugger, true, true},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(m_examples.count(c.label), 1u) << "README has no example for " << c.label;
     const ProcessResult result = LogConnected(c.type, c.timestamp, c.threadId);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string written =
-        c.type == 1 ? result.out : c.type == 4 ? result.err : files::ReadFile(m_store.Store().File("billing.log"));
+        c.type == OutputType::Console    ? result.out
+        : c.type == OutputType::Debugger ? result.err
+                                         : files::ReadFile(m_store.Store().File("billing.log"));
     EXPECT_TRUE(AnyLineMatches(written, Pattern(m_examples[c.label])))
         << c.label << ": README shows\n" << m_examples[c.label] << "\nwritten:\n" << written;
   }
@@ -148,7 +151,7 @@ TEST_F(OutputExamplesTest, TheSystemLogGetsTheDatagramTheReadmeShows) {
   settings::SetString("Software\\Vantrel\\Logging\\EventService", "SocketPath", path);
   ASSERT_EQ(m_examples.count("system log (2)"), 1u);
 
-  const ProcessResult result = LogConnected(2, false, false);
+  const ProcessResult result = LogConnected(OutputType::EventService, false, false);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::string received = syslog.Received();
   EXPECT_TRUE(AnyLineMatches(received, Pattern(m_examples["system log (2)"])))

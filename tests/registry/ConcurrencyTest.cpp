@@ -13,7 +13,7 @@ class RegistryConcurrencyTest : public RegistryTest {};
 // Loggers read the application name on every line without a lock while another thread
 // replaces it: TSan proves no torn or freed read, the file proves every line stays whole.
 TEST_F(RegistryConcurrencyTest, LoggingWhileTheApplicationIsRenamedAndSettingsReload) {
-  SetRoot("OutputLoggerType", 3);
+  SetRootOutput(OutputType::File);
   SetRootString("OutputFilename", m_store->File("out.log"));
   settings::CreateKey(std::string(settings::kRoot) + "\\Applications Settings");
   CModuleLogger* renamer = new CModuleLogger(nullptr);

@@ -20,14 +20,14 @@ class EventServiceStartTest : public RegistryTest {
   // A new registry, made with COM initialised on this thread, selecting the event service.
   void ExpectNullStartAndNoEventOutput() {
     CLogRegistry& registry = Registry();
-    EXPECT_EQ(registry.LoggerOfType(2), nullptr);
-    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(0));
+    EXPECT_EQ(registry.LoggerOfType(OutputType::EventService), nullptr);
+    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::None));
     UseConsole();
     CModuleLogger* object = new CModuleLogger(nullptr);
     object->RegisterModule("netio");
-    SetRoot("OutputLoggerType", 2);
+    SetRootOutput(OutputType::EventService);
     EXPECT_EQ(object->Reload(), S_OK);
-    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(1)) << "type 2 has no effect";
+    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Console)) << "type 2 has no effect";
     object->Release();
   }
 };

@@ -19,9 +19,9 @@ class OutputSelectionTest : public RegistryTest {
     RegistryTest::TearDown();
   }
   // Sets the output, loads, and returns what the console printed meanwhile.
-  std::string Select(DWORD type, const std::string& file) {
+  std::string Select(OutputType type, const std::string& file) {
     OutputCapture out(STDOUT_FILENO);
-    SetRoot("OutputLoggerType", type);
+    SetRootOutput(type);
     if (file.empty())
       settings::DeleteValue(settings::kRoot, "OutputFilename");
     else
@@ -31,7 +31,7 @@ class OutputSelectionTest : public RegistryTest {
   }
   std::string File(const char* name) { return m_store->File(name); }
   CLogger* Current() { return Registry().CurrentLogger(); }
-  CLogger* Logger(int type) { return Registry().LoggerOfType(type); }
+  CLogger* Logger(OutputType type) { return Registry().LoggerOfType(type); }
 
   static constexpr const char* kChange = "[#Notice   (Orvane)] Change the logger\n";
   static constexpr const char* kChanged = "[#Notice   (Orvane)] Logger changed\n";
@@ -39,23 +39,26 @@ class OutputSelectionTest : public RegistryTest {
 };
 
 TEST_F(OutputSelectionTest, NothingChangedWritesNothing) {
-  EXPECT_EQ(Select(1, ""), "");
-  EXPECT_EQ(Current(), Logger(1));
+  EXPECT_EQ(Select(OutputType::Console, ""), "");
+  EXPECT_EQ(Current(), Logger(OutputType::Console));
 }
 
 TEST_F(OutputSelectionTest, TypesThatSelectNoLoggerKeepTheCurrentOneAndStillAnnounce) {
-  struct Case { DWORD type; const char* file; };
-  for (const Case& c : {Case{7, ""}, Case{0xFFFFFFFBu, ""}, Case{2, ""}, Case{3, ""},
-                        Case{1, "name-only-changes.log"}, Case{3, "/no/such/dir/x.log"}}) {
-    EXPECT_EQ(Select(c.type, c.file), std::string(kChange) + kChanged) << c.type << " " << c.file;
-    EXPECT_EQ(Current(), Logger(1));
-    EXPECT_EQ(Select(1, ""), std::string(kChange) + kChanged) << "back to the plain console";
+  struct Case { OutputType type; const char* file; };
+  for (const Case& c : {Case{OutputTypeFromStored(7), ""}, Case{OutputTypeFromStored(0xFFFFFFFBu), ""},
+                        Case{OutputType::EventService, ""}, Case{OutputType::File, ""},
+                        Case{OutputType::Console, "name-only-changes.log"},
+                        Case{OutputType::File, "/no/such/dir/x.log"}}) {
+    EXPECT_EQ(Select(c.type, c.file), std::string(kChange) + kChanged)
+        << StoredOutputType(c.type) << " " << c.file;
+    EXPECT_EQ(Current(), Logger(OutputType::Console));
+    EXPECT_EQ(Select(OutputType::Console, ""), std::string(kChange) + kChanged) << "back to the plain console";
   }
 }
 
 TEST_F(OutputSelectionTest, TypeZeroTakesTheFirstNoticeOnly) {
-  EXPECT_EQ(Select(0, ""), kChange);
-  EXPECT_EQ(Current(), Logger(0));
+  EXPECT_EQ(Select(OutputType::None, ""), kChange);
+  EXPECT_EQ(Current(), Logger(OutputType::None));
 }
 
 TEST_F(OutputSelectionTest, FileIsOpenedOnceAndKeptAcrossOtherTypes) {
@@ -65,12 +68,12 @@ TEST_F(OutputSelectionTest, FileIsOpenedOnceAndKeptAcrossOtherTypes) {
     std::fputs("old content\n", old);
     std::fclose(old);
   }
-  EXPECT_EQ(Select(3, File("a.log")), kChange);
-  EXPECT_EQ(Current(), Logger(3));
+  EXPECT_EQ(Select(OutputType::File, File("a.log")), kChange);
+  EXPECT_EQ(Current(), Logger(OutputType::File));
   m_object->Log(20, "first");
-  EXPECT_EQ(Select(1, File("a.log")), kChanged)
+  EXPECT_EQ(Select(OutputType::Console, File("a.log")), kChanged)
       << "the change notice went into the file, the console got the second";
-  EXPECT_EQ(Select(3, File("a.log")), kChange);
+  EXPECT_EQ(Select(OutputType::File, File("a.log")), kChange);
   m_object->Log(20, "second");
   CloseRegistry();
   const std::string a = files::ReadFile(File("a.log"));
@@ -81,9 +84,9 @@ TEST_F(OutputSelectionTest, FileIsOpenedOnceAndKeptAcrossOtherTypes) {
 }
 
 TEST_F(OutputSelectionTest, NewFileNameClosesTheOldFileAndOpensTheNew) {
-  Select(3, File("a.log"));
+  Select(OutputType::File, File("a.log"));
   m_object->Log(20, "in a");
-  EXPECT_EQ(Select(3, File("b.log")), "");
+  EXPECT_EQ(Select(OutputType::File, File("b.log")), "");
   m_object->Log(20, "in b");
   CloseRegistry();
   const std::string a = files::ReadFile(File("a.log"));
@@ -97,11 +100,11 @@ TEST_F(OutputSelectionTest, NewFileNameClosesTheOldFileAndOpensTheNew) {
 
 TEST_F(OutputSelectionTest, AfterAFailedReopenTheEarlierFileIsAppendedToAgain) {
   SetRoot("TruncateOutputFile", 1);
-  Select(3, File("a.log"));
+  Select(OutputType::File, File("a.log"));
   m_object->Log(20, "before");
-  Select(3, "/no/such/dir/b.log");
+  Select(OutputType::File, "/no/such/dir/b.log");
   m_object->Log(20, "dropped while no file is open");
-  Select(3, File("a.log"));
+  Select(OutputType::File, File("a.log"));
   m_object->Log(20, "after");
   CloseRegistry();
   const std::string a = files::ReadFile(File("a.log"));
@@ -111,9 +114,9 @@ TEST_F(OutputSelectionTest, AfterAFailedReopenTheEarlierFileIsAppendedToAgain) {
 }
 
 TEST_F(OutputSelectionTest, EmptyNameAfterAFileWasOpenedKeepsTheOutput) {
-  Select(3, File("a.log"));
-  Select(3, "");
-  EXPECT_EQ(Current(), Logger(3));
+  Select(OutputType::File, File("a.log"));
+  Select(OutputType::File, "");
+  EXPECT_EQ(Current(), Logger(OutputType::File));
   m_object->Log(20, "still here");
   CloseRegistry();
   EXPECT_NE(files::ReadFile(File("a.log")).find("still here"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "registry/LogRegistry.h"
 #include "support/Files.h"
 #include "support/OutputCapture.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
 
@@ -25,6 +26,7 @@ class RegistryTest : public ::testing::Test {
 
   // Settings shortcuts on the private store.
   void SetRoot(const char* name, DWORD value) { settings::SetDword(settings::kRoot, name, value); }
+  void SetRootOutput(OutputType type) { settings::SetOutputType(settings::kRoot, type); }
   void SetRootString(const char* name, const std::string& v) { settings::SetString(settings::kRoot, name, v); }
   void SetApp(const std::string& app, const char* name, DWORD value) {
     settings::SetDword(settings::ApplicationKey(app), name, value);
@@ -34,7 +36,7 @@ class RegistryTest : public ::testing::Test {
   }
   // Console output with Applications Settings present.
   void UseConsole() {
-    SetRoot("OutputLoggerType", 1);
+    SetRootOutput(OutputType::Console);
     settings::CreateKey(std::string(settings::kRoot) + "\\Applications Settings");
   }
 

@@ -18,12 +18,12 @@ class RoutingTest : public RegistryTest {};
 
 TEST_F(RoutingTest, NewRegistryWithoutEventServiceRoutesEverythingToTheNullLogger) {
   CLogRegistry& registry = Registry();
-  EXPECT_EQ(registry.LoggerOfType(2), nullptr);
-  EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(0));
+  EXPECT_EQ(registry.LoggerOfType(OutputType::EventService), nullptr);
+  EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::None));
   const LevelTable& table = registry.DefaultTable();
   ASSERT_EQ(table.size(), 46u);
   EXPECT_EQ(table[0].load(), nullptr);
-  for (int level = 1; level <= 45; ++level) EXPECT_EQ(table[level].load(), registry.LoggerOfType(0));
+  for (int level = 1; level <= 45; ++level) EXPECT_EQ(table[level].load(), registry.LoggerOfType(OutputType::None));
 }
 
 TEST_F(RoutingTest, ModuleDetachDeletesTheRegistryExactlyOnce) {

@@ -39,10 +39,10 @@ class SettingsReadTest : public RegistryTest {
     Registry().ReadGlobalSettings(m_heap.Config(), m_heap.Root());
     Registry().ReadApplicationSettings(m_heap.Config(), m_heap.Root());
   }
-  CLogger* Logger(int type) { return Registry().LoggerOfType(type); }
+  CLogger* Logger(OutputType type) { return Registry().LoggerOfType(type); }
   // The logger a module's level routes to.
   CLogger* Route(CModuleLogger* object, int level) {
-    return object->IsSuppressed(level) ? Logger(0) : Registry().CurrentLogger();
+    return object->IsSuppressed(level) ? Logger(OutputType::None) : Registry().CurrentLogger();
   }
   HeapSettings m_heap;
 };
@@ -65,26 +65,26 @@ TEST_F(SettingsReadTest, FlagsAreClearedFirstAndSetWhenPresentAndNotZero) {
 }
 
 TEST_F(SettingsReadTest, RootValuesAloneChangeNoRoute) {
-  m_heap.SetRoot("OutputLoggerType", 1);
+  m_heap.SetRoot("OutputLoggerType", StoredOutputType(OutputType::Console));
   Load();
-  EXPECT_EQ(Registry().CurrentLogger(), Logger(0)) << "no Applications Settings: no selection";
+  EXPECT_EQ(Registry().CurrentLogger(), Logger(OutputType::None)) << "no Applications Settings: no selection";
 }
 
 TEST_F(SettingsReadTest, UnknownApplicationFollowsTheDefaultLevelOnTheRootOutput) {
-  m_heap.SetRoot("OutputLoggerType", 1);
+  m_heap.SetRoot("OutputLoggerType", StoredOutputType(OutputType::Console));
   m_heap.Key("Applications Settings");
   CModuleLogger* object = new CModuleLogger(nullptr);
   object->RegisterModule("netio");
   m_heap.Set("Applications Settings\\Other", "DefaultLogLevel", 3);
   Load();
-  EXPECT_EQ(Registry().CurrentLogger(), Logger(1));
-  EXPECT_EQ(Route(object, 35), Logger(1));
-  EXPECT_EQ(Route(object, 36), Logger(0));
+  EXPECT_EQ(Registry().CurrentLogger(), Logger(OutputType::Console));
+  EXPECT_EQ(Route(object, 35), Logger(OutputType::Console));
+  EXPECT_EQ(Route(object, 36), Logger(OutputType::None));
   object->Release();
 }
 
 TEST_F(SettingsReadTest, LevelsAreClampedTo45AndZeroSilencesUnconfiguredModules) {
-  m_heap.SetRoot("OutputLoggerType", 1);
+  m_heap.SetRoot("OutputLoggerType", StoredOutputType(OutputType::Console));
   CModuleLogger* object = new CModuleLogger(nullptr);
   object->RegisterModule("netio");
   object->RegisterApplication("Billing");
@@ -99,15 +99,15 @@ TEST_F(SettingsReadTest, LevelsAreClampedTo45AndZeroSilencesUnconfiguredModules)
 }
 
 TEST_F(SettingsReadTest, ApplicationTypeFiveKeepsTheRootType) {
-  m_heap.SetRoot("OutputLoggerType", 4);
-  m_heap.Set("Applications Settings\\Billing", "OutputLoggerType", 5);
+  m_heap.SetRoot("OutputLoggerType", StoredOutputType(OutputType::Debugger));
+  m_heap.Set("Applications Settings\\Billing", "OutputLoggerType", StoredOutputType(OutputType::UseRoot));
   Registry().RegisterApplication("Billing", "x");
   Load();
-  EXPECT_EQ(Registry().CurrentLogger(), Logger(4));
+  EXPECT_EQ(Registry().CurrentLogger(), Logger(OutputType::Debugger));
 }
 
 TEST_F(SettingsReadTest, ModuleKeysOnlyMatchTheirExactName) {
-  m_heap.SetRoot("OutputLoggerType", 1);
+  m_heap.SetRoot("OutputLoggerType", StoredOutputType(OutputType::Console));
   CModuleLogger* object = new CModuleLogger(nullptr);
   object->RegisterModule("netio");
   object->RegisterApplication("Billing");
@@ -147,7 +147,7 @@ TEST_F(StoreLoadTest, ModuleConfiguredBeforeItRegistersFindsItsTableReady) {
 }
 
 TEST_F(StoreLoadTest, FileNameFromApplicationOverridesRootAndFallsBack) {
-  SetRoot("OutputLoggerType", 3);
+  SetRootOutput(OutputType::File);
   SetRootString("OutputFilename", m_store->File("a.log"));
   settings::SetString(settings::ApplicationKey("Billing"), "OutputFilename", m_store->File("b.log"));
   CModuleLogger* object = new CModuleLogger(nullptr);
@@ -172,7 +172,7 @@ TEST_F(StoreLoadTest, DeletedTypeAndPeriodStayInForce) {
   settings::DeleteValue(settings::kRoot, "OutputLoggerType");
   settings::DeleteValue(settings::kRoot, "ReloadTime(millisec)");
   object->Reload();
-  EXPECT_EQ(Registry().CurrentLogger(), Registry().LoggerOfType(1));
+  EXPECT_EQ(Registry().CurrentLogger(), Registry().LoggerOfType(OutputType::Console));
   object->Release();
 }
 
@@ -187,7 +187,7 @@ TEST_F(StoreLoadTest, SuppressUnknownApplicationsSilencesOnlyApplicationsWithout
   // The application gets a key: its own settings apply from the next load on.
   SetApp("Stranger", "DefaultLogLevel", 20);
   object->Reload();
-  EXPECT_EQ(Registry().CurrentLogger(), Registry().LoggerOfType(1));
+  EXPECT_EQ(Registry().CurrentLogger(), Registry().LoggerOfType(OutputType::Console));
   EXPECT_FALSE(object->IsSuppressed(20));
   EXPECT_TRUE(object->IsSuppressed(21));
   object->Release();

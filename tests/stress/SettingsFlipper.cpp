@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 
 namespace {
@@ -43,15 +44,15 @@ int main(int argc, char** argv) {
       const int choice = step % (allowNull ? 4 : 3);
       switch (choice) {
         case 0:
-          settings::SetDword(settings::kRoot, "OutputLoggerType", 1);
+          settings::SetOutputType(settings::kRoot, OutputType::Console);
           break;
         case 1:
         case 2:
           settings::SetString(settings::kRoot, "OutputFilename", files[choice - 1]);
-          settings::SetDword(settings::kRoot, "OutputLoggerType", 3);
+          settings::SetOutputType(settings::kRoot, OutputType::File);
           break;
         default:
-          settings::SetDword(settings::kRoot, "OutputLoggerType", 0);
+          settings::SetOutputType(settings::kRoot, OutputType::None);
           break;
       }
       const std::string app = appPrefix + std::to_string(random() % appCount);

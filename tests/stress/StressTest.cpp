@@ -24,6 +24,7 @@
 #include "support/Files.h"
 #include "support/OutputCapture.h"
 #include "support/RegistryScope.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
 
@@ -95,7 +96,7 @@ class StressTest : public ::testing::Test {
     settings::SetDword(settings::kRoot, "ReloadTime(millisec)", 0);
     settings::SetDword(settings::kRoot, "ThreadID", 1);
     settings::SetDword(settings::kRoot, "TruncateOutputFile", 0);
-    settings::SetDword(settings::kRoot, "OutputLoggerType", 3);
+    settings::SetOutputType(settings::kRoot, OutputType::File);
     settings::SetString(settings::kRoot, "OutputFilename", FileA());
     for (int app = 0; app < kConfiguredApps; ++app)
       settings::SetDword(settings::ApplicationKey(kAppPrefix + std::to_string(app)),

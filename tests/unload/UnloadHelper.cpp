@@ -30,6 +30,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/InprocServer.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 
 namespace {
@@ -147,7 +148,7 @@ int ForkChild(IModuleLogger* inherited, const std::string& directory, int index)
   const std::string app = "ForkChild-" + std::to_string(index);
   const std::string file = directory + "/child-" + std::to_string(index) + ".log";
   try {
-    settings::SetDword(settings::ApplicationKey(app), "OutputLoggerType", 3);
+    settings::SetOutputType(settings::ApplicationKey(app), OutputType::File);
     settings::SetString(settings::ApplicationKey(app), "OutputFilename", file);
     settings::SetDword(settings::ApplicationKey(app), "DefaultLogLevel", 45);
   } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 #include "support/FileLogLines.h"
 #include "support/Files.h"
 #include "support/InprocServer.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 #include "support/StoreCheck.h"
 #include "support/TempStore.h"
@@ -55,7 +56,7 @@ TEST_F(UnloadTest, ExitWithLiveObjectsAndLoadsUnderWayEndsCleanly) {
 
 TEST_F(UnloadTest, ForkedChildrenLogToTheirOwnFilesAndUseTheStore) {
   const std::string parentLog = m_store.File("parent.log");
-  settings::SetDword(settings::ApplicationKey("ForkParent"), "OutputLoggerType", 3);
+  settings::SetOutputType(settings::ApplicationKey("ForkParent"), OutputType::File);
   settings::SetString(settings::ApplicationKey("ForkParent"), "OutputFilename", parentLog);
   settings::SetDword(settings::ApplicationKey("ForkParent"), "DefaultLogLevel", 45);
   constexpr int kChildren = 4;

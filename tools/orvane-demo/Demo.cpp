@@ -8,6 +8,7 @@
 #include "BillingWorkers.h"
 #include "ChangeWatch.h"
 #include "FileTail.h"
+#include "sinks/OutputType.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ bool CDemo::DecorateAndRaise(const orvane::ModuleLogger& invoices) {
 // ThreadID: the load that opens the file has read ThreadID, so every file line carries it.
 bool CDemo::SwitchToFile() {
   Say("==> The operator switches Billing's output to a file:");
-  if (!SetString(kBillingKey, "OutputFilename", m_options.logFile) || !SetDword(kBillingKey, "OutputLoggerType", 3))
+  if (!SetString(kBillingKey, "OutputFilename", m_options.logFile) || !SetDword(kBillingKey, "OutputLoggerType", StoredOutputType(OutputType::File)))
     return false;
   if (!WaitForChange([&] { return FileExists(m_options.logFile); }, kReloadTimeoutSeconds)) {
     Say("orvane-demo: Billing did not switch to the file.");
