@@ -15,6 +15,8 @@ typedef std::vector<std::atomic<CLogger*>> LevelTable;
 
 constexpr int kLevelTableSize = 46;
 constexpr int kMaxLevel = 45;
+// The registry's own notices (registrations, output changes) are written at #Notice.
+constexpr int kNoticeLevel = 30;
 
 // Byte-wise ordered: module names that differ in letter case are different modules.
 typedef std::map<std::string, LevelTable*> ModuleMap;

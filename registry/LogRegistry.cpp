@@ -35,25 +35,28 @@ bool ReadInteger(ACE_Configuration& config, const ACE_Configuration_Section_Key&
 // Levels above 45 count as 45; the comparison is unsigned, so 0xFFFFFFFF is 45 too.
 LONG ClampLevel(u_int value) { return value > kMaxLevel ? kMaxLevel : static_cast<LONG>(value); }
 
+// Without the event service the registry has no event logger at all.
+CEventLogger* ConnectedEventLogger() {
+  CEventLogger* logger = new CEventLogger();
+  if (SUCCEEDED(logger->Connect())) return logger;
+  delete logger;
+  return nullptr;
+}
+
 }  // namespace
 
 LONG CLogRegistry::s_liveCount = 0;
 
-CLogRegistry::CLogRegistry() : m_reloadThread(&ReloadTheRegistry), m_defaultTable(kLevelTableSize) {
+CLogRegistry::CLogRegistry()
+    : m_reloadThread(&ReloadTheRegistry),
+      m_defaultTable(kLevelTableSize),
+      m_consoleLogger(new CConsoleLogger()),
+      m_fileLogger(new CFileLogger()),
+      m_eventLogger(ConnectedEventLogger()),
+      m_debugLogger(new CDebugLogger()),
+      m_selection(OutputLoggers{m_nullLogger, m_consoleLogger, m_eventLogger, m_fileLogger,
+                                m_debugLogger}) {
   InterlockedIncrement(&s_liveCount);
-  m_consoleLogger = new CConsoleLogger();
-  m_fileLogger = new CFileLogger();
-  m_eventLogger = new CEventLogger();
-  m_debugLogger = new CDebugLogger();
-
-  if (FAILED(m_eventLogger->Connect())) {
-    delete m_eventLogger;
-    m_eventLogger = nullptr;
-    m_currentLogger.store(m_nullLogger, std::memory_order_release);
-  } else {
-    m_currentLogger.store(m_eventLogger, std::memory_order_release);
-  }
-
   FillLevelTable(m_defaultTable, kStartLevel);
   m_reloadThread.Start(static_cast<DWORD>(m_reloadTime));
 }
@@ -115,17 +118,6 @@ const ACE_TCHAR* CLogRegistry::name() { return "CLogRegistry"; }
 
 const ACE_TCHAR* CLogRegistry::dll_name() { return ModulePath(); }
 
-CLogger* CLogRegistry::LoggerOfType(OutputType type) const {
-  switch (type) {
-    case OutputType::None: return m_nullLogger;
-    case OutputType::Console: return m_consoleLogger;
-    case OutputType::EventService: return m_eventLogger;
-    case OutputType::File: return m_fileLogger;
-    case OutputType::Debugger: return m_debugLogger;
-    default: return nullptr;
-  }
-}
-
 LevelTable* CLogRegistry::FindOrAddModule(const std::string& moduleName) {
   auto found = m_modules.find(moduleName);
   if (found != m_modules.end()) return found->second;
@@ -170,10 +162,14 @@ HRESULT CLogRegistry::RegisterApplication(const char* applicationName, const cha
 }
 
 void CLogRegistry::FillLevelTable(LevelTable& table, int level) {
-  CLogger* current = m_currentLogger.load(std::memory_order_relaxed);
+  CLogger* current = m_selection.Current();
   for (int i = 1; i <= kMaxLevel; ++i)
     table[static_cast<size_t>(i)].store(i <= level ? current : m_nullLogger,
                                         std::memory_order_release);
+}
+
+void CLogRegistry::SelectOutputLogger() {
+  if (m_selection.Select(m_output)) m_tablesDirty = true;
 }
 
 void CLogRegistry::RefillAllTables() {
@@ -206,18 +202,18 @@ void CLogRegistry::ReadGlobalSettings(ACE_Configuration& config,
     m_reloadTime = static_cast<LONG>(value);
     m_reloadThread.SetPeriod(value);
   }
-  m_truncateOutputFile = ReadInteger(config, root, "TruncateOutputFile", value) && value != 0;
+  m_output.truncate = ReadInteger(config, root, "TruncateOutputFile", value) && value != 0;
   g_timestamp.store(ReadInteger(config, root, "Timestamp", value) && value != 0);
   g_threadId.store(ReadInteger(config, root, "ThreadID", value) && value != 0);
   m_suppressUnknownApplications =
       ReadInteger(config, root, "SuppressUnknownApplications", value) && value != 0;
   if (ReadInteger(config, root, "OutputLoggerType", value))
-    m_outputLoggerType = OutputTypeFromStored(value);
+    m_output.type = OutputTypeFromStored(value);
   ACE_TString filename;
   if (config.get_string_value(root, "OutputFilename", filename) == 0)
-    m_outputFilename = filename.c_str();
+    m_output.filename = filename.c_str();
   else
-    m_outputFilename.clear();
+    m_output.filename.clear();
 }
 
 void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
@@ -230,29 +226,20 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
   const bool known = !m_applicationName.empty() &&
                      config.expand_path(applications, m_applicationName.c_str(), application, 0) == 0;
   if (!known) {
-    if (m_suppressUnknownApplications) {
-      m_currentLogger.store(m_nullLogger, std::memory_order_release);
-      m_unknownSuppressed = true;
-    }
+    if (m_suppressUnknownApplications) m_selection.SuppressUnknownApplication();
     SelectOutputLogger();
     RefillAllTables();
     return;
   }
-
-  // The suppression of an unknown application ends when its key appears: select its output
-  // afresh instead of staying on the null logger until the settings change.
-  if (m_unknownSuppressed) {
-    m_unknownSuppressed = false;
-    m_previousOutputLoggerType = OutputType::NotRead;
-  }
+  m_selection.ApplicationHasKey();
 
   u_int value = 0;
   if (ReadInteger(config, application, "OutputLoggerType", value) &&
       OutputTypeFromStored(value) != OutputType::UseRoot)
-    m_outputLoggerType = OutputTypeFromStored(value);
+    m_output.type = OutputTypeFromStored(value);
   ACE_TString filename;
   if (config.get_string_value(application, "OutputFilename", filename) == 0)
-    m_outputFilename = filename.c_str();
+    m_output.filename = filename.c_str();
   SelectOutputLogger();
 
   if (ReadInteger(config, application, "DefaultLogLevel", value)) {

@@ -13,6 +13,7 @@
 #include <orvane/platform/windows.h>
 
 #include "registry/LevelTable.h"
+#include "registry/OutputSelection.h"
 #include "registry/ReloadThread.h"
 #include "sinks/NullLogger.h"
 #include "sinks/OutputType.h"
@@ -48,8 +49,8 @@ class CLogRegistry {
   const ACE_TCHAR* dll_name();
 
   // For tests and tools: the logger of a given type, null if the registry has none.
-  CLogger* CurrentLogger() const { return m_currentLogger.load(std::memory_order_acquire); }
-  CLogger* LoggerOfType(OutputType type) const;
+  CLogger* CurrentLogger() const { return m_selection.Current(); }
+  CLogger* LoggerOfType(OutputType type) const { return m_selection.Loggers().OfType(type); }
   const LevelTable& DefaultTable() const { return m_defaultTable; }
   // Registries alive in the process: 0 or 1 unless something went wrong.
   static LONG LiveCount() { return s_liveCount; }
@@ -65,9 +66,6 @@ class CLogRegistry {
  private:
   typedef ACE_Guard<ACE_Recursive_Thread_Mutex> Guard;
 
-  // The registry's own notices (registrations, output changes) are written at #Notice.
-  static constexpr int kNoticeLevel = 30;
-
   static void WatchForks();
   static void BeforeFork();
   static void AfterForkInParent();
@@ -76,38 +74,25 @@ class CLogRegistry {
   void FillLevelTable(LevelTable& table, int level);
   void RefillAllTables();
   void SelectOutputLogger();
-  void SelectFileLogger();
-  void WriteSelectionNotice(const char* notice);
-  bool OpenOutputFile(const std::string& path, bool truncate);
   LevelTable* FindOrAddModule(const std::string& moduleName);
   void PublishApplicationName(const char* applicationName);
 
   std::string m_applicationName;
   bool m_tablesDirty = true;
-  bool m_fileOpened = false;
-  // The file logger's last Open succeeded (it holds a file).
-  bool m_fileLoggerHasFile = false;
   bool m_suppressUnknownApplications = false;
-  // The last load of an unknown application made the null logger current.
-  bool m_unknownSuppressed = false;
-  std::string m_openFilename;
   ModuleMap m_modules;
   ACE_Recursive_Thread_Mutex m_lock;
   LONG m_reloadTime = 30000;
   CReloadThread m_reloadThread;
   LONG m_defaultLogLevel = 35;
-  bool m_truncateOutputFile = false;
-  OutputType m_outputLoggerType = OutputType::NotRead;
-  OutputType m_previousOutputLoggerType = OutputType::NotRead;
-  std::string m_outputFilename;
-  std::string m_previousOutputFilename;
+  OutputSettings m_output;
   LevelTable m_defaultTable;
-  std::atomic<CLogger*> m_currentLogger{nullptr};
   CNullLogger* const m_nullLogger = &g_nullLogger;
-  CConsoleLogger* m_consoleLogger = nullptr;
-  CFileLogger* m_fileLogger = nullptr;
-  CEventLogger* m_eventLogger = nullptr;
-  CDebugLogger* m_debugLogger = nullptr;
+  CConsoleLogger* const m_consoleLogger;
+  CFileLogger* const m_fileLogger;
+  CEventLogger* const m_eventLogger;  // null when the event service could not be reached
+  CDebugLogger* const m_debugLogger;
+  COutputSelection m_selection;
 
   // Every application name ever registered, so a logger that read an old pointer never
   // reads freed memory; m_applicationNameText points into one of them.

@@ -34,6 +34,11 @@ HRESULT CFileLogger::Open(const char* path, bool truncate) {
   return S_OK;
 }
 
+bool CFileLogger::HasFile() const {
+  std::lock_guard<CSpinLock> guard(m_lock);
+  return m_file != nullptr;
+}
+
 void CFileLogger::Flush() {
   std::lock_guard<CSpinLock> guard(m_lock);
   std::lock_guard<std::mutex> output(m_outputLock);

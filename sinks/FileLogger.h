@@ -26,6 +26,8 @@ class CFileLogger final : public CLogger {
   // emptied when truncate is true, appended to otherwise. S_OK, or E_FAIL with no file open.
   // The line numbering goes on across files.
   HRESULT Open(const char* path, bool truncate);
+  // Whether the last Open succeeded, so that lines are written.
+  bool HasFile() const;
 
   // While no file is open the line is dropped and takes no number, so the numbers in the
   // files stay 0..N-1 for the N lines written.
@@ -53,7 +55,7 @@ class CFileLogger final : public CLogger {
   // Held for a few tens of nanoseconds per line, so a spinning lock: a sleeping mutex costs
   // a wake-up per hand-over under contention. It guards every field; m_file changes only
   // under both locks.
-  CSpinLock m_lock;
+  mutable CSpinLock m_lock;
   std::mutex m_outputLock;  // the stream's writes; taken after m_lock, never before it
   FILE* m_file = nullptr;
   // 32-bit, printed signed as the line's number; kept unsigned so that it wraps, not overflows.

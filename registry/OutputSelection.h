@@ -1,0 +1,71 @@
+// The choice of the current output from the output settings that a load has read, and what
+// that choice remembers from one load to the next.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "sinks/OutputType.h"
+
+class CLogger;
+class CFileLogger;
+
+// The output settings in force after a load.
+struct OutputSettings {
+  OutputType type = OutputType::NotRead;
+  std::string filename;
+  bool truncate = false;  // the file is emptied when it is opened
+};
+
+// One logger per output type; eventService is null when the event service could not be
+// reached. The selection does not own them.
+struct OutputLoggers {
+  CLogger* none;
+  CLogger* console;
+  CLogger* eventService;
+  CFileLogger* file;
+  CLogger* debugger;
+
+  // The logger of a type; null for a type without one.
+  CLogger* OfType(OutputType type) const;
+};
+
+// Its owner calls it under one lock; only Current() may be read from other threads.
+class COutputSelection {
+ public:
+  // Starts on the event service's logger, or on the null logger when there is none.
+  explicit COutputSelection(const OutputLoggers& loggers);
+  COutputSelection(const COutputSelection&) = delete;
+  COutputSelection& operator=(const COutputSelection&) = delete;
+
+  // The logger that the let-through levels go to; read without a lock.
+  CLogger* Current() const { return m_current.load(std::memory_order_acquire); }
+  const OutputLoggers& Loggers() const { return m_loggers; }
+
+  // Acts only when the type or the file name differs from the previous call: writes
+  // "Change the logger" through the current logger, switches to the logger of the type
+  // (opening the file for File), writes "Logger changed" through the logger now current,
+  // and returns true, since the routing tables must be refilled.
+  bool Select(const OutputSettings& settings);
+
+  // A load of an application without a key while SuppressUnknownApplications is set.
+  void SuppressUnknownApplication();
+  // A load of an application with a key of its own.
+  void ApplicationHasKey();
+
+ private:
+  void SelectFile(const OutputSettings& settings);
+  bool OpenFile(const std::string& path, bool truncate);
+  void MakeCurrent(CLogger* logger);
+  void Announce(const char* notice);
+
+  const OutputLoggers m_loggers;
+  std::atomic<CLogger*> m_current;
+  OutputType m_previousType = OutputType::NotRead;
+  std::string m_previousFilename;
+  // The name the file logger was last opened on here, and whether any open has succeeded.
+  std::string m_openFilename;
+  bool m_fileOpened = false;
+  // The last load of an application without a key made the null logger current.
+  bool m_unknownSuppressed = false;
+};
