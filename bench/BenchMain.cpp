@@ -8,8 +8,8 @@
 #include "RatioTable.h"
 
 int main(int argc, char** argv) {
-  // Whatever creates the log registry (the application name of every line comes from it)
-  // gets a store of its own, never the user's.
+  // The log registry that the client rows' logger objects make gets a store of its own,
+  // never the user's.
   std::string store;
   if (getenv("ORVANE_REGISTRY") == nullptr) {
     store = "/dev/shm/orvane-bench-registry-" + std::to_string(getpid()) + ".db";

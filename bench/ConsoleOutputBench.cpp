@@ -13,7 +13,8 @@ namespace {
 template <typename Logger>
 void RunOrvane(benchmark::State& state, int fd) {
   CDescriptorToNull toNull(fd);
-  Logger logger;
+  const CApplicationName applicationName;
+  Logger logger(applicationName);
   CAllocationsPerLine allocations;
   for (auto _ : state) logger.Write(kModule, kLevel, kText);
   allocations.Report(state);

@@ -11,11 +11,12 @@
 
 namespace {
 void BM_FileOrvane(benchmark::State& state) {
+  static const CApplicationName applicationName;
   static CFileLogger* logger;
   static std::string path;
   if (state.thread_index() == 0) {
     path = ShmPath("orvane.log");
-    logger = new CFileLogger;
+    logger = new CFileLogger(applicationName);
     if (FAILED(logger->Open(path.c_str(), true))) state.SkipWithError("cannot open the file");
   }
   CAllocationsPerLine allocations;

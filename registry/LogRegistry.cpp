@@ -36,8 +36,8 @@ bool ReadInteger(ACE_Configuration& config, const ACE_Configuration_Section_Key&
 LONG ClampLevel(u_int value) { return value > kMaxLevel ? kMaxLevel : static_cast<LONG>(value); }
 
 // Without the event service the registry has no event logger at all.
-CEventLogger* ConnectedEventLogger() {
-  CEventLogger* logger = new CEventLogger();
+CEventLogger* ConnectedEventLogger(const CApplicationName& applicationName) {
+  CEventLogger* logger = new CEventLogger(applicationName);
   if (SUCCEEDED(logger->Connect())) return logger;
   delete logger;
   return nullptr;
@@ -50,10 +50,10 @@ LONG CLogRegistry::s_liveCount = 0;
 CLogRegistry::CLogRegistry()
     : m_reloadThread(&ReloadTheRegistry),
       m_defaultTable(kLevelTableSize),
-      m_consoleLogger(new CConsoleLogger()),
-      m_fileLogger(new CFileLogger()),
-      m_eventLogger(ConnectedEventLogger()),
-      m_debugLogger(new CDebugLogger()),
+      m_consoleLogger(new CConsoleLogger(m_applicationName)),
+      m_fileLogger(new CFileLogger(m_applicationName)),
+      m_eventLogger(ConnectedEventLogger(m_applicationName)),
+      m_debugLogger(new CDebugLogger(m_applicationName)),
       m_selection(OutputLoggers{m_nullLogger, m_consoleLogger, m_eventLogger, m_fileLogger,
                                 m_debugLogger}) {
   InterlockedIncrement(&s_liveCount);
@@ -142,19 +142,13 @@ HRESULT CLogRegistry::RegisterModule(const char* moduleName, std::atomic<LevelTa
   return S_OK;
 }
 
-void CLogRegistry::PublishApplicationName(const char* applicationName) {
-  m_applicationName = applicationName;
-  const std::string& kept = *m_applicationNames.insert(m_applicationName).first;
-  m_applicationNameText.store(kept.c_str(), std::memory_order_release);
-}
-
 HRESULT CLogRegistry::RegisterApplication(const char* applicationName, const char* moduleName) {
   char notice[kNoticeSize];
   std::snprintf(notice, sizeof notice, "The application \"%s\" registered to the LogRegistry",
                 applicationName);
   {
     Guard guard(m_lock);
-    PublishApplicationName(applicationName);
+    m_applicationName.Set(applicationName);
   }
   Reload();
   CurrentLogger()->Write(moduleName, kNoticeLevel, notice);
@@ -223,8 +217,9 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
 
   // An empty name names no key: such a load takes the steps of an unknown application.
   ACE_Configuration_Section_Key application;
-  const bool known = !m_applicationName.empty() &&
-                     config.expand_path(applications, m_applicationName.c_str(), application, 0) == 0;
+  const char* const applicationName = m_applicationName.Text();
+  const bool known = *applicationName != '\0' &&
+                     config.expand_path(applications, applicationName, application, 0) == 0;
   if (!known) {
     if (m_suppressUnknownApplications) m_selection.SuppressUnknownApplication();
     SelectOutputLogger();

@@ -7,7 +7,6 @@
 #include <ace/Synch_Traits.h>
 
 #include <atomic>
-#include <set>
 #include <string>
 
 #include <orvane/platform/windows.h>
@@ -15,6 +14,7 @@
 #include "registry/LevelTable.h"
 #include "registry/OutputSelection.h"
 #include "registry/ReloadThread.h"
+#include "sinks/ApplicationName.h"
 #include "sinks/NullLogger.h"
 #include "sinks/OutputType.h"
 
@@ -40,9 +40,8 @@ class CLogRegistry {
   // One configuration pass: S_OK, or E_FAIL when the settings root cannot be opened.
   HRESULT Reload();
 
-  // The application name for the loggers: read on every line without a lock. The text it
-  // points to stays valid for the registry's life (replaced names are kept, never freed).
-  const char* ApplicationName() const { return m_applicationNameText.load(std::memory_order_acquire); }
+  // The application name, as the loggers print it; "" before RegisterApplication.
+  const char* ApplicationName() const { return m_applicationName.Text(); }
 
   // What ACE's DLL singleton and framework repository need.
   const ACE_TCHAR* name();
@@ -75,9 +74,9 @@ class CLogRegistry {
   void RefillAllTables();
   void SelectOutputLogger();
   LevelTable* FindOrAddModule(const std::string& moduleName);
-  void PublishApplicationName(const char* applicationName);
 
-  std::string m_applicationName;
+  // Before the loggers, which are given it.
+  CApplicationName m_applicationName;
   bool m_tablesDirty = true;
   bool m_suppressUnknownApplications = false;
   ModuleMap m_modules;
@@ -93,11 +92,6 @@ class CLogRegistry {
   CEventLogger* const m_eventLogger;  // null when the event service could not be reached
   CDebugLogger* const m_debugLogger;
   COutputSelection m_selection;
-
-  // Every application name ever registered, so a logger that read an old pointer never
-  // reads freed memory; m_applicationNameText points into one of them.
-  std::set<std::string> m_applicationNames;
-  std::atomic<const char*> m_applicationNameText{""};
 
   static LONG s_liveCount;
 };

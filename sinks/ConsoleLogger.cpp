@@ -15,7 +15,7 @@ void CConsoleLogger::Write(const char* moduleName, int level, const char* text) 
   LocalTimeFields now{};
   if (timestamp) now = ThreadLocalTimeCache().Now();
   const char* const levelName = LevelName(level);
-  const char* const applicationName = CurrentApplicationName();
+  const char* const applicationName = m_applicationName.Text();
 
   FILE* const out = stdout;
   char buffer[1024];

@@ -13,7 +13,7 @@ void CDebugLogger::Write(const char* moduleName, int level, const char* text) {
   if (g_timestamp.load(std::memory_order_relaxed)) {
     builder.AppendDatePrefix(ThreadLocalTimeCache().Now());
   }
-  AppendLevelSourceAndThread(builder, LevelName(level), CurrentApplicationName(), moduleName);
+  AppendLevelSourceAndThread(builder, LevelName(level), m_applicationName.Text(), moduleName);
   builder.Append("] ", 2);
   builder.Append(text);
   builder.Append('\n');

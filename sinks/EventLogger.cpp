@@ -83,7 +83,7 @@ int CEventLogger::SeverityOf(int level) {
 
 void CEventLogger::Write(const char* moduleName, int level, const char* text) {
   if (m_eventWriter == nullptr) return;  // never connected: the line has nowhere to go
-  const char* const applicationName = CurrentApplicationName();
+  const char* const applicationName = m_applicationName.Text();
   char header[kMaxHeader + 1];
   CLineBuilder builder(header, kMaxHeader);
   builder.Append('[');

@@ -3,13 +3,15 @@
 
 #include <orvane/platform/types.h>
 
+#include "sinks/ApplicationName.h"
 #include "sinks/Logger.h"
 
 struct IEventWriter;
 
 class CEventLogger final : public CLogger {
  public:
-  CEventLogger() = default;
+  explicit CEventLogger(const CApplicationName& applicationName)
+      : m_applicationName(applicationName) {}
   ~CEventLogger();
   CEventLogger(const CEventLogger&) = delete;
   CEventLogger& operator=(const CEventLogger&) = delete;
@@ -29,5 +31,6 @@ class CEventLogger final : public CLogger {
   static constexpr unsigned kMaxHeader = 255;
 
  private:
+  const CApplicationName& m_applicationName;
   IEventWriter* m_eventWriter = nullptr;
 };

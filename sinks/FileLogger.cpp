@@ -73,7 +73,7 @@ void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   // The header is built in place, bounded to its 255 characters; the body goes on after it.
   CLineBuilder header(bodyStart, kMaxHeader);
   header.Append('[');
-  AppendLevelSourceAndThread(header, LevelName(level), CurrentApplicationName(), moduleName);
+  AppendLevelSourceAndThread(header, LevelName(level), m_applicationName.Text(), moduleName);
   header.Append("] ", 2);
 
   CLineBuilder body(bodyStart, kLineBuffer - kPrefixRoom, header.Length());

@@ -8,6 +8,7 @@
 
 #include <orvane/platform/types.h>
 
+#include "sinks/ApplicationName.h"
 #include "sinks/LocalTimeCache.h"
 #include "sinks/SpinLock.h"
 #include "sinks/Logger.h"
@@ -17,7 +18,8 @@ class CFileLogger final : public CLogger {
   // The header ("[level app(module)] ") is cut to this many characters.
   static constexpr unsigned kMaxHeader = 255;
 
-  CFileLogger() = default;
+  explicit CFileLogger(const CApplicationName& applicationName)
+      : m_applicationName(applicationName) {}
   ~CFileLogger();
   CFileLogger(const CFileLogger&) = delete;
   CFileLogger& operator=(const CFileLogger&) = delete;
@@ -52,6 +54,7 @@ class CFileLogger final : public CLogger {
   void WriteOut(const char* data, size_t length);
   void CloseFile();
 
+  const CApplicationName& m_applicationName;
   // Held for a few tens of nanoseconds per line, so a spinning lock: a sleeping mutex costs
   // a wake-up per hand-over under contention. It guards every field; m_file changes only
   // under both locks.

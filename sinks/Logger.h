@@ -10,9 +10,6 @@ extern std::atomic<bool> g_threadId;
 // Level 0 is "#None"; 1 to 45 are named; anything else is named "#None" by LevelName.
 extern const char* const g_levelNames[46];
 
-// The registry's application name for this line; "" when there is none.
-const char* CurrentApplicationName();
-
 class CLogger {
  public:
   virtual void Write(const char* moduleName, int level, const char* text) = 0;

@@ -36,7 +36,7 @@ TEST(EventLoggerSyslog, LinesArriveWithTheSyslogSeverityOfTheirLevel) {
       {43, "2 Billing {} [orvane@32473 module=\"netio\" severity=\"3\" header=\"[#Level_43 Billing(netio)\\]\"] level 43"},
   };
   {
-    CEventLogger logger;
+    CEventLogger logger(TestApplicationName());
     ASSERT_EQ(logger.Connect(), S_OK);
     for (const auto& c : cases) logger.Write("netio", c.level, ("level " + std::to_string(c.level)).c_str());
   }

@@ -45,7 +45,7 @@ class EventLoggerFake : public ::testing::Test {
   }
   // The one event that a Write at level sent.
   FakeEvent WriteOne(int level, const char* module = "netio", const char* text = "connected") {
-    CEventLogger logger;
+    CEventLogger logger(TestApplicationName());
     EXPECT_EQ(logger.Connect(), S_OK);
     logger.Write(module, level, text);
     const std::vector<FakeEvent> events = FakeEventServiceTakeEvents();
@@ -78,7 +78,7 @@ TEST_F(EventLoggerFake, ConnectFailsWithTheFailingStepAndHoldsNothing) {
     if (c.channel) RegisterFake(kChannelKey);
     FakeEventServiceSetMode(c.mode);
     {
-      CEventLogger logger;
+      CEventLogger logger(TestApplicationName());
       EXPECT_EQ(logger.Connect(), c.expected);
       EXPECT_EQ(FakeEventServiceLiveObjects(), 0);
       logger.Write("netio", 30, "goes nowhere");
@@ -91,7 +91,7 @@ TEST_F(EventLoggerFake, ConnectFailsWithTheFailingStepAndHoldsNothing) {
 TEST_F(EventLoggerFake, ConnectKeepsOnlyTheWriterUntilDestroyed) {
   RegisterBoth();
   {
-    CEventLogger logger;
+    CEventLogger logger(TestApplicationName());
     ASSERT_EQ(logger.Connect(), S_OK);
     EXPECT_EQ(FakeEventServiceLiveObjects(), 1);
     EXPECT_EQ(logger.Connect(), S_FALSE);  // a second call changes nothing

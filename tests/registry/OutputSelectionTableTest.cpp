@@ -149,7 +149,8 @@ class OutputSelectionTableTest : public ::testing::Test {
   CRecordingLogger m_console{"console", m_lines};
   CRecordingLogger m_event{"event", m_lines};
   CRecordingLogger m_debugger{"debugger", m_lines};
-  CFileLogger m_file;
+  CApplicationName m_applicationName;
+  CFileLogger m_file{m_applicationName};
   std::map<std::string, CLogger*> m_names{{"none", &m_none}, {"console", &m_console},
                                            {"event", &m_event}, {"debugger", &m_debugger},
                                            {"file", &m_file}};

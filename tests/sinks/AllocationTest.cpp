@@ -132,9 +132,9 @@ TEST(Allocation, NoWriteAllocates) {
   SetTestApplicationName("Billing");
   const std::string longText(5000, 'x');
   CNullLogger null;
-  CConsoleLogger console;
-  CDebugLogger debug;
-  CFileLogger file;
+  CConsoleLogger console(TestApplicationName());
+  CDebugLogger debug(TestApplicationName());
+  CFileLogger file(TestApplicationName());
   TempStore dir;
   ASSERT_EQ(file.Open(dir.File("alloc.log").c_str(), true), S_OK);
   for (bool decorated : {false, true}) {

@@ -11,7 +11,7 @@
 
 namespace {
 std::string WriteToConsole(const char* module, int level, const char* text) {
-  CConsoleLogger console;
+  CConsoleLogger console(TestApplicationName());
   OutputCapture out(STDOUT_FILENO);
   console.Write(module, level, text);
   return out.Take();
@@ -38,7 +38,7 @@ TEST(ConsoleLogger, ExampleLines) {
 }
 
 TEST(ConsoleLogger, EveryCaseAndFlagMatchesTheLineFormat) {
-  CConsoleLogger namer;
+  CConsoleLogger namer(TestApplicationName());
   ExpectEveryCaseAndFlag(
       [](const LineCase& c) { return WriteToConsole(c.module, c.level, c.text); },
       [&](const LineCase& c, const LocalTimeFields* time, const unsigned* threadId) {
@@ -48,7 +48,7 @@ TEST(ConsoleLogger, EveryCaseAndFlagMatchesTheLineFormat) {
 
 TEST(ConsoleLogger, FlagsApplyFromTheNextLine) {
   SetTestApplicationName("Billing");
-  CConsoleLogger console;
+  CConsoleLogger console(TestApplicationName());
   OutputCapture out(STDOUT_FILENO);
   CLineFlags flags(false, false);
   console.Write("netio", 35, "one");

@@ -11,7 +11,7 @@
 
 namespace {
 std::string WriteToDebugger(const char* module, int level, const char* text) {
-  CDebugLogger debug;
+  CDebugLogger debug(TestApplicationName());
   OutputCapture err(STDERR_FILENO);
   debug.Write(module, level, text);
   return err.Take();
@@ -28,7 +28,7 @@ TEST(DebugLogger, ExampleLines) {
 }
 
 TEST(DebugLogger, EveryCaseAndFlagMatchesTheLineFormat) {
-  CDebugLogger namer;
+  CDebugLogger namer(TestApplicationName());
   ExpectEveryCaseAndFlag(
       [](const LineCase& c) { return WriteToDebugger(c.module, c.level, c.text); },
       [&](const LineCase& c, const LocalTimeFields* time, const unsigned* threadId) {

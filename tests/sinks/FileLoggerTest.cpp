@@ -35,7 +35,7 @@ long MillisecondOfDay(const LocalTimeFields& t) {
 TEST_F(FileLoggerTest, ExampleLine) {
   const std::string path = m_dir.File("example.log");
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
     file.Write("netio", 35, "connected");
   }
@@ -51,7 +51,7 @@ TEST_F(FileLoggerTest, EveryCaseAndFlagMatchesTheLineFormat) {
   std::vector<std::string> expectedBodies;
   std::vector<std::pair<long, long>> windows;
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
     for (const LineCase& c : LineCases()) {
       for (bool timestamp : {false, true}) {
@@ -99,7 +99,7 @@ TEST_F(FileLoggerTest, HeaderIsFilledTo30ThenOneSpace) {
   };
   const std::string path = m_dir.File("fill.log");
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
     for (const Case& c : cases) file.Write(c.module, 35, "connected");
   }
@@ -117,7 +117,7 @@ TEST_F(FileLoggerTest, HeaderIsCutAt255ButTextNeverIs) {
     texts.push_back(std::string(length, 'a' + static_cast<char>(texts.size())));
   }
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
     file.Write(longModule.c_str(), 35, "connected");
     for (const std::string& text : texts) file.Write("netio", 35, text.c_str());
@@ -138,7 +138,7 @@ TEST_F(FileLoggerTest, LinesStayWholeAcrossTheLoggersBuffers) {
   for (size_t i = 0; i < 3000; ++i) texts.push_back(std::string(i * 37 % 1500, static_cast<char>('a' + i % 26)));
   texts[1700] = std::string(200000, 'L');
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
     for (const std::string& text : texts) file.Write("netio", 35, text.c_str());
   }
@@ -155,7 +155,7 @@ TEST_F(FileLoggerTest, ThreadIdGoesInsideTheHeader) {
   CLineFlags flags(true, true);
   const std::string path = m_dir.File("thread.log");
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
     file.Write("netio", 35, "connected");
   }
@@ -175,7 +175,7 @@ TEST_F(FileLoggerTest, NumberingGoesOnAcrossFiles) {
   const std::string first = m_dir.File("first.log");
   const std::string second = m_dir.File("second.log");
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(first.c_str(), true), S_OK);
     for (int i = 0; i < 3; ++i) file.Write("netio", 35, "first");
     ASSERT_EQ(file.Open(second.c_str(), true), S_OK);
@@ -197,7 +197,7 @@ TEST_F(FileLoggerTest, TruncateEmptiesAndAppendKeeps) {
   files::WriteFile(truncated, "old content\n");
   files::WriteFile(appended, "old content\n");
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(truncated.c_str(), true), S_OK);
     EXPECT_EQ(FileSize(truncated), 0);
     file.Write("netio", 35, "new");
@@ -213,7 +213,7 @@ TEST_F(FileLoggerTest, TruncateEmptiesAndAppendKeeps) {
   // Append also creates a missing file.
   const std::string created = m_dir.File("created.log");
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(created.c_str(), false), S_OK);
     file.Write("netio", 35, "new");
   }
@@ -223,7 +223,7 @@ TEST_F(FileLoggerTest, TruncateEmptiesAndAppendKeeps) {
 TEST_F(FileLoggerTest, FailedOpenClosesThePreviousFileAndDropsLinesUnnumbered) {
   const std::string first = m_dir.File("first.log");
   const std::string next = m_dir.File("next.log");
-  CFileLogger file;
+  CFileLogger file(TestApplicationName());
   ASSERT_EQ(file.Open(first.c_str(), true), S_OK);
   file.Write("netio", 35, "kept");
   file.Write("netio", 35, "kept");
@@ -246,7 +246,7 @@ TEST_F(FileLoggerTest, FailedOpenClosesThePreviousFileAndDropsLinesUnnumbered) {
 TEST_F(FileLoggerTest, WriteBeforeAnyOpenIsDropped) {
   const std::string path = m_dir.File("late.log");
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     file.Write("netio", 35, "nowhere");
     ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
     file.Write(nullptr, 35, nullptr);

@@ -10,9 +10,9 @@
 
 TEST(NullLogger, IsTheOnlyNullLogger) {
   CNullLogger null;
-  CConsoleLogger console;
-  CDebugLogger debug;
-  CFileLogger file;
+  CConsoleLogger console(TestApplicationName());
+  CDebugLogger debug(TestApplicationName());
+  CFileLogger file(TestApplicationName());
   EXPECT_TRUE(static_cast<CLogger&>(null).IsNull());
   EXPECT_FALSE(static_cast<CLogger&>(console).IsNull());
   EXPECT_FALSE(static_cast<CLogger&>(debug).IsNull());

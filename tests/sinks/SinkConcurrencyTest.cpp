@@ -66,7 +66,7 @@ TEST(SinkConcurrency, FileLinesAreWholeAndNumberedInOrderWhileFilesChange) {
   std::vector<std::string> paths;
   for (int i = 0; i < 4; ++i) paths.push_back(dir.File(("part" + std::to_string(i) + ".log").c_str()));
   {
-    CFileLogger file;
+    CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(paths[0].c_str(), true), S_OK);
     std::atomic<int> written{0};
     std::thread switcher([&] {
@@ -126,7 +126,7 @@ std::vector<std::string> TextsOf(const std::string& capture) {
 TEST(SinkConcurrency, ConsoleLinesNeverInterleave) {
   SetTestApplicationName("Billing");
   CLineFlags flags(true, true);
-  CConsoleLogger console;
+  CConsoleLogger console(TestApplicationName());
   OutputCapture out(STDOUT_FILENO);
   RunTogether([&](int t) {
     for (int i = 0; i < kLinesPerThread; ++i) console.Write("netio", 35, TextOf(t, i).c_str());
@@ -137,7 +137,7 @@ TEST(SinkConcurrency, ConsoleLinesNeverInterleave) {
 TEST(SinkConcurrency, DebuggerLinesNeverInterleave) {
   SetTestApplicationName("Billing");
   CLineFlags flags(true, true);
-  CDebugLogger debug;
+  CDebugLogger debug(TestApplicationName());
   OutputCapture err(STDERR_FILENO);
   constexpr int kShortLines = 500;
   RunTogether([&](int t) {

@@ -1,13 +1,17 @@
 #include "support/TestApplicationName.h"
 
-#include <atomic>
-
-#include "sinks/Logger.h"
+#include <mutex>
 
 namespace {
-std::atomic<const char*> g_applicationName{""};
+std::mutex g_settingName;
+}  // namespace
+
+CApplicationName& TestApplicationName() {
+  static CApplicationName name;
+  return name;
 }
 
-void SetTestApplicationName(const char* name) { g_applicationName.store(name); }
-
-const char* CurrentApplicationName() { return g_applicationName.load(); }
+void SetTestApplicationName(const char* name) {
+  std::lock_guard<std::mutex> turn(g_settingName);
+  TestApplicationName().Set(name);
+}

@@ -1,5 +1,8 @@
-// For tests that link the loggers without the log registry: they define
-// CurrentApplicationName here, and it answers what the test last set ("" at first).
+// For tests that make loggers without the log registry: one application name that they hand
+// to every logger, and set as the registry's RegisterApplication would ("" at first).
 #pragma once
 
+#include "sinks/ApplicationName.h"
+
+CApplicationName& TestApplicationName();
 void SetTestApplicationName(const char* name);
