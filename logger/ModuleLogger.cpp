@@ -8,7 +8,7 @@ const char kUnregisteredModuleName[] = "OrvaneConfig";
 
 // Every level of a module that has not registered goes nowhere.
 struct CUnregisteredEntries {
-  std::atomic<CLogger*> entries[kLevelTableSize];
+  std::atomic<CLogger*> entries[kLevelCount];
   CUnregisteredEntries() {
     for (auto& entry : entries) entry.store(&g_nullLogger, std::memory_order_relaxed);
   }
@@ -44,7 +44,7 @@ bool STDMETHODCALLTYPE CModuleLogger::IsRegistered() {
 // Two loads when the level is in range. Entry 0 is null; levels outside 1..45 go nowhere.
 inline CLogger* CModuleLogger::RoutedLogger(int level) const {
   std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
-  if (__builtin_expect(static_cast<unsigned>(level) - 1u >= static_cast<unsigned>(kMaxLevel), 0))
+  if (__builtin_expect(!IsLogLevel(level), 0))
     return &g_nullLogger;
   return entries[level].load(std::memory_order_acquire);
 }

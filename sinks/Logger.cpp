@@ -3,7 +3,7 @@
 std::atomic<bool> g_timestamp{false};
 std::atomic<bool> g_threadId{false};
 
-const char* const g_levelNames[46] = {
+const char* const g_levelNames[kLevelCount] = {
     "#None",      "#Level_1",  "#Level_2",  "#Level_3",  "#Level_4",  "#Emergency",
     "#Level_6",   "#Level_7",  "#Level_8",  "#Level_9",  "#Alert",    "#Level_11",
     "#Level_12",  "#Level_13", "#Level_14", "#Critical", "#Level_16", "#Level_17",
@@ -15,6 +15,6 @@ const char* const g_levelNames[46] = {
 };
 
 const char* CLogger::LevelName(int level) {
-  if (level < 1 || level > 45) return g_levelNames[0];
+  if (!IsLogLevel(level)) return g_levelNames[0];
   return g_levelNames[level];
 }

@@ -3,12 +3,14 @@
 
 #include <atomic>
 
+#include "sinks/LogLevel.h"
+
 // Decorations read by the loggers for each line; written only by a configuration pass.
 extern std::atomic<bool> g_timestamp;
 extern std::atomic<bool> g_threadId;
 
 // Level 0 is "#None"; 1 to 45 are named; anything else is named "#None" by LevelName.
-extern const char* const g_levelNames[46];
+extern const char* const g_levelNames[kLevelCount];
 
 class CLogger {
  public:

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace {
+#include "sinks/LogLevel.h"
 
-constexpr int kMaxLevel = 45;
+namespace {
 
 struct NamedLevel {
   const char* name;
@@ -26,7 +26,7 @@ int ParseLevelNumber(const char* text) {
   errno = 0;
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < 1 || value > kMaxLevel) return 0;
+  if (errno != 0 || *end != '\0' || value < kMinLevel || value > kMaxLevel) return 0;
   return static_cast<int>(value);
 }
 
