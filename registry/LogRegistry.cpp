@@ -162,8 +162,8 @@ void CLogRegistry::FillLevelTable(LevelTable& table, int level) {
                                         std::memory_order_release);
 }
 
-void CLogRegistry::SelectOutputLogger() {
-  if (m_selection.Select(m_output)) m_tablesDirty = true;
+void CLogRegistry::SelectOutputLogger(bool silenced) {
+  if (m_selection.Select(m_output, silenced)) m_tablesDirty = true;
 }
 
 void CLogRegistry::RefillAllTables() {
@@ -221,12 +221,10 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
   const bool known = *applicationName != '\0' &&
                      config.expand_path(applications, applicationName, application, 0) == 0;
   if (!known) {
-    if (m_suppressUnknownApplications) m_selection.SuppressUnknownApplication();
-    SelectOutputLogger();
+    SelectOutputLogger(m_suppressUnknownApplications);
     RefillAllTables();
     return;
   }
-  m_selection.ApplicationHasKey();
 
   u_int value = 0;
   if (ReadInteger(config, application, "OutputLoggerType", value) &&
@@ -235,7 +233,7 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
   ACE_TString filename;
   if (config.get_string_value(application, "OutputFilename", filename) == 0)
     m_output.filename = filename.c_str();
-  SelectOutputLogger();
+  SelectOutputLogger(false);
 
   if (ReadInteger(config, application, "DefaultLogLevel", value)) {
     const LONG level = ClampLevel(value);

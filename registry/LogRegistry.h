@@ -72,7 +72,7 @@ class CLogRegistry {
 
   void FillLevelTable(LevelTable& table, int level);
   void RefillAllTables();
-  void SelectOutputLogger();
+  void SelectOutputLogger(bool silenced);
   LevelTable* FindOrAddModule(const std::string& moduleName);
 
   // Before the loggers, which are given it.

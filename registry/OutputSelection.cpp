@@ -20,38 +20,53 @@ CLogger* OutputLoggers::OfType(OutputType type) const {
 
 COutputSelection::COutputSelection(const OutputLoggers& loggers)
     : m_loggers(loggers),
-      m_current(loggers.eventService != nullptr ? loggers.eventService : loggers.none) {}
-
-void COutputSelection::MakeCurrent(CLogger* logger) {
-  m_current.store(logger, std::memory_order_release);
-}
+      m_chosen(loggers.eventService != nullptr ? loggers.eventService : loggers.none),
+      m_current(m_chosen) {}
 
 void COutputSelection::Announce(const char* notice) {
   Current()->Write(kSelectionModule, kNoticeLevel, notice);
 }
 
-bool COutputSelection::Select(const OutputSettings& settings) {
-  bool nameChanged = false;
-  if (settings.filename != m_previousFilename) {
-    m_previousFilename = settings.filename;
-    nameChanged = true;
-  }
-  if (settings.type != m_previousType)
-    m_previousType = settings.type;
-  else if (!nameChanged)
-    return false;
+bool COutputSelection::Select(const OutputSettings& settings, bool silenced) {
+  const bool silenceStarts = silenced && !m_silenced;
+  const bool silenceEnds = !silenced && m_silenced;
+  m_silenced = silenced;
+  // A silence starts without a notice: the application's output goes quiet.
+  if (silenceStarts) m_current.store(m_loggers.none, std::memory_order_release);
+  const bool settingsChanged = SettingsChanged(settings);
+  if (!settingsChanged && !silenceEnds) return silenceStarts;
 
   Announce("Change the logger");
-  if (settings.type == OutputType::File) {
-    SelectFile(settings);
-  } else if (CLogger* chosen = m_loggers.OfType(settings.type)) {
-    MakeCurrent(chosen);
-  }
+  if (settingsChanged) Choose(settings);
+  if (!silenced) m_current.store(m_chosen, std::memory_order_release);
   Announce("Logger changed");
   return true;
 }
 
-void COutputSelection::SelectFile(const OutputSettings& settings) {
+// Remembers the settings; true when the type or the file name differs from the last ones.
+bool COutputSelection::SettingsChanged(const OutputSettings& settings) {
+  bool changed = false;
+  if (settings.filename != m_previousFilename) {
+    m_previousFilename = settings.filename;
+    changed = true;
+  }
+  if (settings.type != m_previousType) {
+    m_previousType = settings.type;
+    changed = true;
+  }
+  return changed;
+}
+
+// A type without a logger (the event service unreachable, or no such type) keeps the choice.
+void COutputSelection::Choose(const OutputSettings& settings) {
+  if (settings.type == OutputType::File) {
+    ChooseFile(settings);
+  } else if (CLogger* chosen = m_loggers.OfType(settings.type)) {
+    m_chosen = chosen;
+  }
+}
+
+void COutputSelection::ChooseFile(const OutputSettings& settings) {
   if (m_loggers.file == nullptr) return;
   const std::string& name = settings.filename;
   if (!m_fileOpened) {
@@ -70,7 +85,7 @@ void COutputSelection::SelectFile(const OutputSettings& settings) {
     // After a failed reopen the logger holds no file: open the earlier file again, for
     // appending, so that neither its lines nor the ones to come are lost.
     if (m_loggers.file->HasFile()) {
-      MakeCurrent(m_loggers.file);
+      m_chosen = m_loggers.file;
     } else {
       OpenFile(m_openFilename, false);
     }
@@ -79,22 +94,9 @@ void COutputSelection::SelectFile(const OutputSettings& settings) {
   if (OpenFile(name, settings.truncate)) m_openFilename = name;
 }
 
-// The file logger becomes current when the open succeeds.
+// The file logger is chosen when the open succeeds.
 bool COutputSelection::OpenFile(const std::string& path, bool truncate) {
   if (FAILED(m_loggers.file->Open(path.c_str(), truncate))) return false;
-  MakeCurrent(m_loggers.file);
+  m_chosen = m_loggers.file;
   return true;
-}
-
-void COutputSelection::SuppressUnknownApplication() {
-  MakeCurrent(m_loggers.none);
-  m_unknownSuppressed = true;
-}
-
-// The suppression of an unknown application ends when its key appears: its output is
-// selected afresh instead of staying on the null logger until the settings change.
-void COutputSelection::ApplicationHasKey() {
-  if (!m_unknownSuppressed) return;
-  m_unknownSuppressed = false;
-  m_previousType = OutputType::NotRead;
 }

@@ -42,30 +42,32 @@ class COutputSelection {
   CLogger* Current() const { return m_current.load(std::memory_order_acquire); }
   const OutputLoggers& Loggers() const { return m_loggers; }
 
-  // Acts only when the type or the file name differs from the previous call: writes
-  // "Change the logger" through the current logger, switches to the logger of the type
-  // (opening the file for File), writes "Logger changed" through the logger now current,
-  // and returns true, since the routing tables must be refilled.
-  bool Select(const OutputSettings& settings);
-
-  // A load of an application without a key while SuppressUnknownApplications is set.
-  void SuppressUnknownApplication();
-  // A load of an application with a key of its own.
-  void ApplicationHasKey();
+  // After every load that reads the application's settings. silenced: the application has
+  // no key and SuppressUnknownApplications is set; the null logger is then current, whatever
+  // the settings choose, and the choice applies as soon as a load is not silenced.
+  //
+  // Acts when the type or the file name differs from the previous call, or when a silence
+  // ends: writes "Change the logger" through the current logger, switches to the logger of
+  // the type (opening the file for File), writes "Logger changed" through the logger now
+  // current. Returns true when the current logger may have changed: the routing tables must
+  // be refilled.
+  bool Select(const OutputSettings& settings, bool silenced);
 
  private:
-  void SelectFile(const OutputSettings& settings);
+  bool SettingsChanged(const OutputSettings& settings);
+  void Choose(const OutputSettings& settings);
+  void ChooseFile(const OutputSettings& settings);
   bool OpenFile(const std::string& path, bool truncate);
-  void MakeCurrent(CLogger* logger);
   void Announce(const char* notice);
 
   const OutputLoggers m_loggers;
+  // What the settings chose, and what the tables route to: the same unless silenced.
+  CLogger* m_chosen;
   std::atomic<CLogger*> m_current;
+  bool m_silenced = false;
   OutputType m_previousType = OutputType::NotRead;
   std::string m_previousFilename;
   // The name the file logger was last opened on here, and whether any open has succeeded.
   std::string m_openFilename;
   bool m_fileOpened = false;
-  // The last load of an application without a key made the null logger current.
-  bool m_unknownSuppressed = false;
 };

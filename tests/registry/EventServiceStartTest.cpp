@@ -1,9 +1,10 @@
-// Which output a new registry starts on when the event service cannot be reached, and what
-// a later selection of the event service then does.
+// Which output a new registry starts on, with and without the event service, and what a
+// later selection of the event service then does.
 #include <orvane/eventsvc.h>
 
 #include "RegistryFixture.h"
 #include "logger/ModuleLogger.h"
+#include "support/InprocServer.h"
 
 namespace {
 
@@ -47,6 +48,30 @@ TEST_F(EventServiceStartTest, ServiceRegisteredToAMissingFile) {
                              &service),
             CO_E_DLLNOTFOUND);
   ExpectNullStartAndNoEventOutput();
+}
+
+// A new process with these settings logs to the system log; so does the running one once
+// the application's key appears.
+TEST_F(EventServiceStartTest, KeyCreatedWhileNoTypeIsSetEndsTheSilenceOnTheEventService) {
+  ASSERT_EQ(inproc::Register(ORVANE_EVENTSVC_PATH), S_OK);
+  // Nobody listens there: the events are dropped.
+  settings::SetString("Software\\Vantrel\\Logging\\EventService", "SocketPath",
+                      m_store->File("nobody.sock"));
+  settings::CreateKey(std::string(settings::kRoot) + "\\Applications Settings");
+  SetRoot("SuppressUnknownApplications", 1);
+  CLogger* const eventLogger = Registry().LoggerOfType(OutputType::EventService);
+  ASSERT_NE(eventLogger, nullptr);
+  CModuleLogger* object = new CModuleLogger(nullptr);
+  object->RegisterApplication("Stranger");
+  object->RegisterModule("netio");
+  EXPECT_TRUE(object->IsSuppressed(1));
+
+  settings::CreateKey(settings::ApplicationKey("Stranger"));
+  EXPECT_EQ(object->Reload(), S_OK);
+  EXPECT_EQ(Registry().CurrentLogger(), eventLogger);
+  EXPECT_FALSE(object->IsSuppressed(35));
+  EXPECT_TRUE(object->IsSuppressed(36));
+  object->Release();
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class CRecordingLogger final : public CLogger {
   std::vector<std::pair<std::string, std::string>>& m_lines;
 };
 
-// What the load knew of the application.
+// What the load knew of the application; only the last silences it.
 enum class Load { Known, Unknown, UnknownSuppressed };
 
 struct Step {
@@ -101,9 +101,25 @@ const Case kCases[] = {
       {kKnown, kFile, "", true, "file", "a", "a"}}},
     {"an unknown application is silenced and comes back when its key appears", true,
      {{kKnown, kConsole, "", true, "console", "event", "console"},
+      {kSuppressed, kConsole, "", true, "none", "", ""},
       {kSuppressed, kConsole, "", false, "none", "", ""},
       {kKnown, kConsole, "", true, "console", "none", "console"},
       {kKnown, kConsole, "", false, "console", "", ""}}},
+    {"a silenced first load stays silent although it reads a new type", true,
+     {{kSuppressed, kConsole, "", true, "none", "none", "none"}}},
+    {"clearing the suppression brings an unknown application back", true,
+     {{kSuppressed, kConsole, "", true, "none", "none", "none"},
+      {kUnknown, kConsole, "", true, "console", "none", "console"}}},
+    {"a key created while no type is set brings back the output a new process starts on", true,
+     {{kSuppressed, kNotRead, "", true, "none", "", ""},
+      {kKnown, kNotRead, "", true, "event", "none", "event"}}},
+    {"a change of output while silenced applies when the silence ends", true,
+     {{kKnown, kConsole, "", true, "console", "event", "console"},
+      {kSuppressed, kDebugger, "", true, "none", "none", "none"},
+      {kKnown, kDebugger, "", true, "debugger", "none", "debugger"}}},
+    {"a file chosen while silenced is written once the silence ends", true,
+     {{kSuppressed, kFile, "a", true, "none", "none", "none"},
+      {kKnown, kFile, "a", true, "file", "none", "a"}}},
     {"an unknown application without suppression keeps its output", true,
      {{kUnknown, kConsole, "", true, "console", "event", "console"},
       {kUnknown, kConsole, "", false, "console", "", ""}}},
@@ -169,10 +185,10 @@ TEST_F(OutputSelectionTableTest, SequencesOfLoads) {
       const size_t firstLine = m_lines.size();
       const std::map<std::string, std::vector<std::string>> before{{"a", FileTexts("a")},
                                                                     {"b", FileTexts("b")}};
-      if (step.load == Load::UnknownSuppressed) selection.SuppressUnknownApplication();
-      if (step.load == Load::Known) selection.ApplicationHasKey();
       // Truncation is on throughout, so a file reopened when it should not be loses lines.
-      EXPECT_EQ(selection.Select(OutputSettings{step.type, Path(step.file), true}), step.acts);
+      const bool silenced = step.load == Load::UnknownSuppressed;
+      EXPECT_EQ(selection.Select(OutputSettings{step.type, Path(step.file), true}, silenced),
+                step.acts);
 
       EXPECT_EQ(Name(selection.Current()), step.current);
       EXPECT_EQ(Receiver("Change the logger", firstLine, before), step.change);

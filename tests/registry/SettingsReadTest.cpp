@@ -193,6 +193,28 @@ TEST_F(StoreLoadTest, SuppressUnknownApplicationsSilencesOnlyApplicationsWithout
   object->Release();
 }
 
+TEST_F(StoreLoadTest, ClearingTheSuppressionBringsAnUnknownApplicationBack) {
+  UseConsole();
+  SetRoot("SuppressUnknownApplications", 1);
+  CModuleLogger* object = new CModuleLogger(nullptr);
+  object->RegisterModule("netio");
+  EXPECT_TRUE(object->IsSuppressed(1)) << "silent from the first load on";
+  object->RegisterApplication("Stranger");
+  EXPECT_TRUE(object->IsSuppressed(1));
+  settings::DeleteValue(settings::kRoot, "SuppressUnknownApplications");
+  std::string printed;
+  {
+    OutputCapture out(STDOUT_FILENO);
+    object->Reload();
+    printed = out.Text();
+  }
+  EXPECT_EQ(Registry().CurrentLogger(), Registry().LoggerOfType(OutputType::Console));
+  EXPECT_FALSE(object->IsSuppressed(35));
+  EXPECT_TRUE(object->IsSuppressed(36));
+  EXPECT_EQ(printed, "[#Notice   Stranger(Orvane)] Logger changed\n");
+  object->Release();
+}
+
 TEST_F(StoreLoadTest, ReloadFailsWhenTheStoreCannotBeOpenedAndRoutesStay) {
   UseConsole();
   CModuleLogger* object = new CModuleLogger(nullptr);
