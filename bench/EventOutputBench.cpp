@@ -13,14 +13,22 @@
 #include "RatioTable.h"
 #include "eventsvc/EventChannel.h"
 #include "eventsvc/EventWriter.h"
+#include "eventsvc/JournalMessage.h"
+#include "eventsvc/Rfc3164Message.h"
 #include "eventsvc/SyslogMessage.h"
+#include "support/Settings.h"
 
 namespace {
 
 using eventsvc::CEventChannel;
 using eventsvc::CEventWriter;
+using eventsvc::CJournalMessage;
+using eventsvc::CRfc3164Message;
+using eventsvc::CServiceSettings;
 using eventsvc::CSyslogMessage;
+using eventsvc::EventContext;
 using eventsvc::EventFields;
+using eventsvc::EventFormat;
 
 constexpr int64_t kEvents = 200000;
 constexpr const char* kApplication = "Billing";
@@ -28,12 +36,21 @@ constexpr const char* kHeader = "[#Info     Billing(netio)]";
 
 const EventFields kEvent = {0, kApplication, kModule, kText, kHeader};
 
-void BM_EventMessage5424(benchmark::State& state) {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
+template <typename Message>
+void BM_EventMessage(benchmark::State& state) {
+  EventContext context = {"benchhost", 4242, {}, 3600};
+  GetSystemTimeAsFileTime(&context.time);
   for (auto _ : state) {
-    const CSyslogMessage message(kEvent, "benchhost", 4242, now);
-    benchmark::DoNotOptimize(message.HeadLength());
+    const Message message(kEvent, context);
+    benchmark::DoNotOptimize(message.Pieces().Bytes());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EventMessageJournal(benchmark::State& state) {
+  for (auto _ : state) {
+    const CJournalMessage message(kEvent);
+    benchmark::DoNotOptimize(message.Pieces().Bytes());
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -76,11 +93,14 @@ class CDrainedSocket {
   std::thread m_reader;
 };
 
-void BM_EventWrite5424(benchmark::State& state) {
+// The form is chosen by the settings' Format, for a socket path of the benchmark's own.
+void BM_EventWrite(benchmark::State& state, const char* format) {
   CDrainedSocket drained;
   if (!drained.Bound()) state.SkipWithError("cannot bind the socket");
+  settings::SetString("Software\\Vantrel\\Logging\\EventService", "Format", format);
   CEventChannel* channel = CEventChannel::Create();
-  channel->Configure(drained.Path().c_str());
+  channel->Configure(CServiceSettings::Read());
+  channel->SetSocketPath(drained.Path().c_str());
   CEventWriter* writer = CEventWriter::Create(channel);
   CAllocationsPerLine allocations;
   int64_t dropped = 0;
@@ -95,12 +115,25 @@ void BM_EventWrite5424(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EventMessage5424);
-BENCHMARK(BM_EventWrite5424)->Iterations(kEvents)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_EventMessage, CSyslogMessage)->Name("BM_EventMessage5424");
+BENCHMARK_TEMPLATE(BM_EventMessage, CRfc3164Message)->Name("BM_EventMessage3164");
+BENCHMARK(BM_EventMessageJournal);
+BENCHMARK_CAPTURE(BM_EventWrite, 5424, "rfc5424")->Iterations(kEvents)->UseRealTime();
+BENCHMARK_CAPTURE(BM_EventWrite, 3164, "rfc3164")->Iterations(kEvents)->UseRealTime();
+BENCHMARK_CAPTURE(BM_EventWrite, journal, "journal")->Iterations(kEvents)->UseRealTime();
 
 namespace {
-const std::string kWriteRun = "/iterations:" + std::to_string(kEvents) + "/real_time";
-const RatioRow kEventAllocations("event, RFC 5424: heap allocations per WriteEvent",
-                                 "BM_EventWrite5424" + kWriteRun, "allocs_per_write",
-                                 RatioRow::kCounter, "= 0");
+std::string WriteRun(const char* form) {
+  return std::string("BM_EventWrite/") + form + "/iterations:" + std::to_string(kEvents) + "/real_time";
+}
+const RatioRow kMessage3164("event message, RFC 3164 / RFC 5424 (time)", "BM_EventMessage3164",
+                            "BM_EventMessage5424", RatioRow::kTime, "(for reference)");
+const RatioRow kMessageJournal("event message, journal / RFC 5424 (time)", "BM_EventMessageJournal",
+                               "BM_EventMessage5424", RatioRow::kTime, "(for reference)");
+const RatioRow kAllocations5424("event, RFC 5424: heap allocations per WriteEvent", WriteRun("5424"),
+                                "allocs_per_write", RatioRow::kCounter, "= 0");
+const RatioRow kAllocations3164("event, RFC 3164: heap allocations per WriteEvent", WriteRun("3164"),
+                                "allocs_per_write", RatioRow::kCounter, "= 0");
+const RatioRow kAllocationsJournal("event, journal: heap allocations per WriteEvent",
+                                   WriteRun("journal"), "allocs_per_write", RatioRow::kCounter, "= 0");
 }  // namespace

@@ -47,9 +47,7 @@ HRESULT CEventService::GetWriter(IUnknown** writer, IUnknown* channel) {
   const HRESULT hr = OwnChannel(channel, &own);
   if (FAILED(hr)) return hr;
 
-  char socketPath[CSyslogSocket::kMaxPath + 1];
-  ReadSocketPath(socketPath, sizeof socketPath);
-  own->Configure(socketPath);
+  own->Configure(CServiceSettings::Read());
 
   CEventWriter* const made = CEventWriter::Create(own);
   if (made == nullptr) return E_OUTOFMEMORY;

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "eventsvc/EventChannel.h"
-#include "eventsvc/SyslogMessage.h"
 
 namespace eventsvc {
 
@@ -20,9 +19,8 @@ HRESULT CEventWriter::WriteEvent(int severity, const char* application, const ch
   if (reserved != 0) return E_INVALIDARG;
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  const CSyslogMessage message({severity, application, module, text, header},
-                               m_channel->HostName(), GetCurrentProcessId(), now);
-  return m_channel->Send(message) ? S_OK : EVENTSVC_E_DROPPED;
+  return m_channel->Send({severity, application, module, text, header}, now) ? S_OK
+                                                                              : EVENTSVC_E_DROPPED;
 }
 
 }  // namespace eventsvc

@@ -1,4 +1,4 @@
-// Sends each event through its channel as one RFC 5424 datagram.
+// Sends each event through its channel, as one message of the channel's current form.
 #pragma once
 
 #include <orvane/eventsvc.h>

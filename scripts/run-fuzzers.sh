@@ -14,7 +14,7 @@ set -euo pipefail
 build=${1:?usage: run-fuzzers.sh BUILD_DIR [SECONDS]}
 seconds=${2:-${FUZZ_SECONDS:-60}}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-targets=(regfile registry-model settings-loader)
+targets=(regfile registry-model settings-loader event-message)
 
 # The libraries stay shared, as in every build. Their sanitizer and coverage symbols come
 # from the fuzzer program at load time, so the libraries' own --no-undefined is lifted

@@ -1,5 +1,5 @@
 // The event service: an in-process COM server (liborvane-eventsvc.so) that forwards events
-// to the system log, one RFC 5424 datagram per event.
+// to the system log, one message per event.
 //
 // Use: create an EventService (IEventService) and an EventChannel (IEventChannel), hand the
 // channel to GetWriter, and call WriteEvent on the IEventWriter of the object it yields.
@@ -10,23 +10,31 @@
 //
 // Settings, under HKEY_LOCAL_MACHINE\Software\Vantrel\Logging\EventService, read by
 // GetWriter:
-//   SocketPath (REG_SZ or REG_EXPAND_SZ, taken as is): the system log's datagram socket;
-//   "/dev/log" when absent or empty. A path too long for a Unix socket (over 107 bytes)
-//   drops every event rather than falling back to another log.
+//   Format (REG_SZ): "journal" (journald's native protocol), "rfc3164" (the form syslog(3)
+//   sends), "rfc5424" (RFC 5424 with structured data), or "auto", the default (also for any
+//   other value): journald's protocol when /run/systemd/journal/socket answers, else
+//   rfc3164 on /dev/log.
+//   SocketPath (REG_SZ or REG_EXPAND_SZ, taken as is): the socket to send to; when absent
+//   or empty, /run/systemd/journal/socket for "journal" and /dev/log for the others. With
+//   "auto", a SocketPath is sent rfc3164. A path too long for a Unix socket (over 107
+//   bytes) drops every event rather than falling back to another log.
 //
-// The datagram: "<PRI>1 TIMESTAMP HOSTNAME APP-NAME PROCID - [orvane@32473 module="..."
-// severity="N" header="..."] TEXT", with
-//   PRI       facility user (1) * 8 + the syslog severity of the event's severity:
-//             0 -> informational (6), 1 -> warning (4), 2 -> error (3), 3 -> critical (2);
-//             any other value is taken as 3;
-//   TIMESTAMP UTC, microseconds, e.g. 2024-03-02T14:03:07.123456Z;
-//   APP-NAME  the application, each character outside printable US-ASCII (33..126)
-//             replaced by '_', cut to 48 characters; "-" when empty;
-//   PROCID    the process id;
-//   the parameter values hold the module, the severity as given (0..3) and the header,
-//             with '"', '\' and ']' escaped by a backslash, each cut to 255 bytes;
-//   TEXT      the text, unchanged, cut (at a UTF-8 character boundary) only so that the
-//             datagram stays within 64 KiB; no " TEXT" part when the text is empty.
+// Every form carries the application, the module, the header and the text, and the syslog
+// severity of the event's severity: 0 -> informational (6), 1 -> warning (4), 2 -> error
+// (3), 3 and any other value -> critical (2); the level, where the header names one.
+// Values are valid UTF-8: a byte that is not, and a control character other than tab (and
+// newline, in the text), is sent as \xNN.
+//   journal  fields PRIORITY, SYSLOG_FACILITY=1, SYSLOG_IDENTIFIER (the application),
+//            ORVANE_MODULE, ORVANE_LEVEL, ORVANE_LEVEL_NAME, ORVANE_HEADER and MESSAGE (the
+//            text, whole; through a sealed memory file when too large for a datagram).
+//   rfc3164  "<PRI>Mmm dd hh:mm:ss APP[PID]: HEADER TEXT", local time.
+//   rfc5424  "<PRI>1 TIMESTAMP HOSTNAME APP-NAME PROCID - [orvane@32473 module="..."
+//            level="N" severity="N" header="..."] TEXT", UTC with microseconds; severity
+//            is syslog's; '"', '\' and ']' escaped by a backslash in the values, each cut to
+//            255 bytes; no " TEXT" part when the text is empty.
+// In both syslog forms the application is the tag, each character outside printable
+// US-ASCII (and ':', '[', ']', '/' in rfc3164) replaced by '_', cut to 48 characters, "-"
+// when empty, and the datagram is cut (between characters) to 64 KiB.
 #pragma once
 
 #include <orvane/platform/unknwn.h>

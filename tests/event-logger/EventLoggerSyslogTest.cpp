@@ -1,4 +1,5 @@
-// CEventLogger through the real event service to a private rsyslogd.
+// CEventLogger through the real event service to a private rsyslogd (RFC 5424): each level
+// arrives with its syslog severity and its number.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,31 +16,51 @@
 
 namespace {
 
-TEST(EventLoggerSyslog, LinesArriveWithTheSyslogSeverityOfTheirLevel) {
-  TempStore store;
-  inproc::ComScope com;
-  ASSERT_EQ(com.Result(), S_OK);
-  ASSERT_EQ(inproc::Register(ORVANE_EVENTSVC_PATH), S_OK);
-  CRsyslog rsyslog;
-  ASSERT_TRUE(rsyslog.Start()) << rsyslog.Error();
-  settings::SetString("Software\\Vantrel\\Logging\\EventService", "SocketPath", rsyslog.SocketPath());
-  SetTestApplicationName("Billing");
+const char kServiceKey[] = "Software\\Vantrel\\Logging\\EventService";
 
-  const struct {
-    int level;
-    const char* line;  // after the process id
-  } cases[] = {
-      {5, "2 Billing {} [orvane@32473 module=\"netio\" severity=\"3\" header=\"[#Emergency Billing(netio)\\]\"] level 5"},
-      {20, "3 Billing {} [orvane@32473 module=\"netio\" severity=\"2\" header=\"[#Error    Billing(netio)\\]\"] level 20"},
-      {30, "4 Billing {} [orvane@32473 module=\"netio\" severity=\"1\" header=\"[#Notice   Billing(netio)\\]\"] level 30"},
-      {35, "6 Billing {} [orvane@32473 module=\"netio\" severity=\"0\" header=\"[#Info     Billing(netio)\\]\"] level 35"},
-      {43, "2 Billing {} [orvane@32473 module=\"netio\" severity=\"3\" header=\"[#Level_43 Billing(netio)\\]\"] level 43"},
-  };
-  {
+class EventLoggerSyslog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(m_com.Result(), S_OK);
+    ASSERT_EQ(inproc::Register(ORVANE_EVENTSVC_PATH), S_OK);
+    SetTestApplicationName("Billing");
+  }
+  void TearDown() override {
+    // The logger released all it held: the server has no object left.
+    EXPECT_EQ(inproc::CanUnloadNow(ORVANE_EVENTSVC_PATH), S_OK);
+    CoFreeUnusedLibraries();
+    SetTestApplicationName("");
+  }
+
+  // Writes "level N" at the level of each case through a new logger, which reads the
+  // settings.
+  template <typename Cases>
+  static void WriteLevels(const Cases& cases) {
     CEventLogger logger(TestApplicationName());
     ASSERT_EQ(logger.Connect(), S_OK);
     for (const auto& c : cases) logger.Write("netio", c.level, ("level " + std::to_string(c.level)).c_str());
   }
+
+  TempStore m_store;
+  inproc::ComScope m_com;
+};
+
+TEST_F(EventLoggerSyslog, LinesArriveInRfc5424WithTheSyslogSeverityAndNumberOfTheirLevel) {
+  CRsyslog rsyslog;
+  ASSERT_TRUE(rsyslog.Start()) << rsyslog.Error();
+  settings::SetString(kServiceKey, "SocketPath", rsyslog.SocketPath());
+  settings::SetString(kServiceKey, "Format", "rfc5424");
+  const struct {
+    int level;
+    const char* line;  // after the process id
+  } cases[] = {
+      {5, "2 Billing {} [orvane@32473 module=\"netio\" level=\"5\" severity=\"2\" header=\"[#Emergency Billing(netio)\\]\"] level 5"},
+      {20, "3 Billing {} [orvane@32473 module=\"netio\" level=\"20\" severity=\"3\" header=\"[#Error    Billing(netio)\\]\"] level 20"},
+      {30, "4 Billing {} [orvane@32473 module=\"netio\" level=\"30\" severity=\"4\" header=\"[#Notice   Billing(netio)\\]\"] level 30"},
+      {35, "6 Billing {} [orvane@32473 module=\"netio\" level=\"35\" severity=\"6\" header=\"[#Info     Billing(netio)\\]\"] level 35"},
+      {43, "2 Billing {} [orvane@32473 module=\"netio\" level=\"43\" severity=\"2\" header=\"[#Level_43 Billing(netio)\\]\"] level 43"},
+  };
+  WriteLevels(cases);
   const std::vector<std::string> lines = rsyslog.WaitForLines(std::size(cases));
   ASSERT_EQ(lines.size(), std::size(cases));
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -47,10 +68,6 @@ TEST(EventLoggerSyslog, LinesArriveWithTheSyslogSeverityOfTheirLevel) {
     expected.replace(expected.find("{}"), 2, std::to_string(getpid()));
     EXPECT_EQ(lines[i], expected);
   }
-  // The logger released all it held: the server has no object left.
-  EXPECT_EQ(inproc::CanUnloadNow(ORVANE_EVENTSVC_PATH), S_OK);
-  CoFreeUnusedLibraries();
-  SetTestApplicationName("");
 }
 
 }  // namespace

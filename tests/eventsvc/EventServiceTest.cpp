@@ -11,9 +11,11 @@
 
 namespace {
 
-std::string Sd(const std::string& module, int severity, const std::string& header) {
-  return "[orvane@32473 module=\"" + module + "\" severity=\"" + std::to_string(severity) +
-         "\" header=\"" + header + "\"]";
+// The structured data as rsyslog writes it; level 0 for a header that names none.
+std::string Sd(const std::string& module, int severity, const std::string& header, int level = 0) {
+  const std::string levelParam = level > 0 ? " level=\"" + std::to_string(level) + "\"" : "";
+  return "[orvane@32473 module=\"" + module + "\"" + levelParam + " severity=\"" +
+         std::to_string(severity) + "\" header=\"" + header + "\"]";
 }
 
 using EventService = ServiceFixture;
@@ -33,7 +35,7 @@ TEST_F(EventService, EventsArriveWithSeverityApplicationPidModuleHeaderAndText) 
   const std::vector<std::string> lines = Expect(std::size(cases));
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto& c = cases[i];
-    EXPECT_EQ(lines[i], Line(c.syslogSeverity, "Billing", Sd("netio", c.severity, "[#Hdr Billing(netio)\\]"),
+    EXPECT_EQ(lines[i], Line(c.syslogSeverity, "Billing", Sd("netio", c.syslogSeverity, "[#Hdr Billing(netio)\\]"),
                              "event of severity " + std::to_string(c.severity)));
   }
 }
@@ -46,9 +48,9 @@ TEST_F(EventService, SpecialCharactersSurviveTheTrip) {
   writer->WriteEvent(0, "", "", "", "", 0);
   const std::vector<std::string> lines = Expect(2);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], Line(3, "My_App_\"2\"", Sd("m\\\"o\\\\d\\]e", 2, "[#Error    My App \\\"2\\\"(m\\\"o\\\\d\\]e)\\]"),
+  EXPECT_EQ(lines[0], Line(3, "My_App_\"2\"", Sd("m\\\"o\\\\d\\]e", 3, "[#Error    My App \\\"2\\\"(m\\\"o\\\\d\\]e)\\]", 20),
                            "a \"text\" with ] and \\ and [x]"));
-  EXPECT_EQ(lines[1], Line(6, "-", Sd("", 0, ""), ""));
+  EXPECT_EQ(lines[1], Line(6, "-", Sd("", 6, ""), ""));
 }
 
 TEST_F(EventService, LongTextArrivesWhole) {
@@ -59,7 +61,7 @@ TEST_F(EventService, LongTextArrivesWhole) {
   ASSERT_EQ(writer->WriteEvent(0, "a", "m", text.c_str(), "h", 0), S_OK);
   const std::vector<std::string> lines = Expect(1);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], Line(6, "a", Sd("m", 0, "h"), text));
+  EXPECT_EQ(lines[0], Line(6, "a", Sd("m", 6, "h"), text));
 }
 
 TEST_F(EventService, NonZeroReservedIsRefused) {
@@ -69,7 +71,7 @@ TEST_F(EventService, NonZeroReservedIsRefused) {
   EXPECT_EQ(writer->WriteEvent(0, "a", "m", "sent", "h", 0), S_OK);
   const std::vector<std::string> lines = Expect(1);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], Line(6, "a", Sd("m", 0, "h"), "sent"));
+  EXPECT_EQ(lines[0], Line(6, "a", Sd("m", 6, "h"), "sent"));
 }
 
 TEST_F(EventService, ChannelChosenPathOverridesTheSetting) {
@@ -87,11 +89,11 @@ TEST_F(EventService, ChannelChosenPathOverridesTheSetting) {
   EXPECT_EQ(channel->SetSocketPath(std::string(200, 'p').c_str()), E_INVALIDARG);
   const std::vector<std::string> lines = Expect(2);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], Line(6, "a", Sd("m", 0, "h"), "to the setting"));
-  EXPECT_EQ(lines[1], Line(6, "a", Sd("m", 0, "h"), "to the setting again"));
+  EXPECT_EQ(lines[0], Line(6, "a", Sd("m", 6, "h"), "to the setting"));
+  EXPECT_EQ(lines[1], Line(6, "a", Sd("m", 6, "h"), "to the setting again"));
   const std::vector<std::string> otherLines = other.WaitForLines(1);
   ASSERT_EQ(otherLines.size(), 1u);
-  EXPECT_EQ(otherLines[0], Line(6, "a", Sd("m", 0, "h"), "to the other"));
+  EXPECT_EQ(otherLines[0], Line(6, "a", Sd("m", 6, "h"), "to the other"));
 }
 
 TEST_F(EventService, SocketPathTooLongForASocketDropsRatherThanFallingBack) {
@@ -147,7 +149,44 @@ TEST_F(EventService, ReconnectsWhenTheDaemonComesBack) {
   ASSERT_TRUE(through);
   const std::vector<std::string> lines = Expect(2);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], Line(6, "a", Sd("m", 0, "h"), "after"));
+  EXPECT_EQ(lines[1], Line(6, "a", Sd("m", 6, "h"), "after"));
+}
+
+// Debian's rsyslog as shipped, and the Format setting: every value but rfc5424 reaches it
+// in the form syslog(3) sends, so that $programname and $app-name name the application.
+TEST_F(EventService, DebiansDefaultInputKnowsTheApplicationUnlessAskedForRfc5424) {
+  CRsyslog debian(CRsyslog::Input::kDebianDefault);
+  debian.SetRules("template(name=\"seen\" type=\"string\" string=\"%programname%|%app-name%|"
+                  "%syslogseverity%|%msg%\\n\")\n"
+                  "action(type=\"omfile\" file=\"" + debian.OutputPath() + "\" template=\"seen\")\n");
+  ASSERT_TRUE(debian.Start()) << debian.Error();
+  settings::SetString(kServiceSettingsKey, "SocketPath", debian.SocketPath());
+  const struct {
+    const char* format;  // null: no value
+    bool parsed;
+  } cases[] = {{nullptr, true}, {"auto", true}, {"RFC3164", true}, {"frobnicate", true},
+               {"rfc5424", false}};
+  for (const auto& c : cases) {
+    if (c.format == nullptr) {
+      settings::DeleteValue(kServiceSettingsKey, "Format");
+    } else {
+      settings::SetString(kServiceSettingsKey, "Format", c.format);
+    }
+    const Ref<IEventWriter> writer = MakeWriter();
+    ASSERT_NE(writer.Get(), nullptr);
+    ASSERT_EQ(writer->WriteEvent(2, "Billing", "netio", "gateway unreachable",
+                                 "[#Error    Billing(netio)]", 0), S_OK);
+  }
+  const std::vector<std::string> lines = debian.WaitForLines(std::size(cases));
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const char* format = cases[i].format != nullptr ? cases[i].format : "(none)";
+    if (cases[i].parsed) {
+      EXPECT_EQ(lines[i], "Billing|Billing|3| [#Error    Billing(netio)] gateway unreachable") << format;
+    } else {
+      EXPECT_NE(lines[i].rfind("Billing|", 0), 0u) << format << ": " << lines[i];
+    }
+  }
 }
 
 // An IUnknown that is not an event channel, and counts what is done to it.

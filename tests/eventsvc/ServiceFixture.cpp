@@ -13,6 +13,7 @@ void ServiceFixture::SetUp() {
   ASSERT_EQ(inproc::Register(EventServicePath()), S_OK);
   ASSERT_TRUE(m_rsyslog.Start()) << m_rsyslog.Error();
   settings::SetString(kServiceSettingsKey, "SocketPath", m_rsyslog.SocketPath());
+  settings::SetString(kServiceSettingsKey, "Format", "rfc5424");
 }
 
 void ServiceFixture::TearDown() {

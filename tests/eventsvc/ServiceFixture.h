@@ -1,5 +1,5 @@
 // The real event service, registered in a private store and activated through COM, with a
-// private rsyslogd configured as its system log.
+// private rsyslogd configured as its system log, in RFC 5424.
 #pragma once
 
 #include <gtest/gtest.h>

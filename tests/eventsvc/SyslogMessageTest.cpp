@@ -1,47 +1,62 @@
-// The datagram's bytes, without a socket: fields, escaping, sanitising and cuts.
+// The RFC 5424 datagram's bytes, without a socket: fields, escaping, sanitising and cuts.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "eventsvc/MessageBytes.h"
 #include "eventsvc/SyslogMessage.h"
 
 using eventsvc::CSyslogMessage;
+using eventsvc::EventContext;
 using eventsvc::EventFields;
 
 namespace {
 
-FILETIME FileTime(uint64_t ticks) {
-  return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
-// 2006-03-02T14:03:07.123456Z
-const FILETIME kTime = FileTime(127857817870000000ULL + 1234560);
-
-std::string Datagram(const CSyslogMessage& message) {
-  return std::string(message.Head(), message.HeadLength()) +
-         std::string(message.Text(), message.TextLength());
-}
-
 std::string Format(const EventFields& event, const char* host = "host1",
-                   const FILETIME& time = kTime) {
-  return Datagram(CSyslogMessage(event, host, 4242, time));
+                   const FILETIME& time = kEventTime) {
+  return Joined(CSyslogMessage(event, EventContext{host, 4242, time, 0}).Pieces());
 }
 
 TEST(SyslogMessage, HasEveryFieldInOrder) {
   EXPECT_EQ(Format({1, "Billing", "netio", "connected", "[#Notice   Billing(netio)]"}),
             "<12>1 2006-03-02T14:03:07.123456Z host1 Billing 4242 - [orvane@32473 "
-            "module=\"netio\" severity=\"1\" header=\"[#Notice   Billing(netio)\\]\"] connected");
+            "module=\"netio\" level=\"30\" severity=\"4\" header=\"[#Notice   Billing(netio)\\]\"] "
+            "connected");
 }
 
-TEST(SyslogMessage, SeverityGivesThePriorityOfFacilityUser) {
+// The structured data's severity is syslog's, the one in PRI.
+TEST(SyslogMessage, SeverityGivesThePriorityOfFacilityUserAndTheSameSeverity) {
   const struct {
     int severity;
     const char* priority;
-  } cases[] = {{0, "<14>"}, {1, "<12>"}, {2, "<11>"}, {3, "<10>"}, {4, "<10>"}, {-1, "<10>"}};
+    const char* syslogSeverity;
+  } cases[] = {{0, "<14>", "6"}, {1, "<12>", "4"}, {2, "<11>", "3"},
+               {3, "<10>", "2"}, {4, "<10>", "2"}, {-1, "<10>", "2"}};
   for (const auto& c : cases) {
     const std::string datagram = Format({c.severity, "a", "m", "t", "h"});
     EXPECT_EQ(datagram.substr(0, 4), c.priority) << c.severity;
-    EXPECT_NE(datagram.find(" severity=\"" + std::to_string(c.severity) + "\""), std::string::npos)
+    EXPECT_NE(datagram.find(std::string(" severity=\"") + c.syslogSeverity + "\""), std::string::npos)
+        << datagram;
+  }
+}
+
+TEST(SyslogMessage, LevelComesFromTheHeaderWhenItNamesOne) {
+  const struct {
+    const char* header;
+    const char* level;  // the parameter, or "" for none
+  } cases[] = {
+      {"[#Emergency Billing(netio)]", " level=\"5\""},
+      {"[#Debug_3  Billing(netio) (1a2c)]", " level=\"42\""},
+      {"[#Level_43 Billing(netio)]", " level=\"43\""},
+      {"[#None     Billing(netio)]", ""},
+      {"[#Level_35 Billing(netio)]", ""},  // 35 is #Info: not the logger's spelling
+      {"[#Bogus Billing(netio)]", ""},
+      {"no header at all", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string datagram = Format({0, "a", "m", "t", c.header});
+    EXPECT_NE(datagram.find(std::string("module=\"m\"") + c.level + " severity=\"6\""),
+              std::string::npos)
         << datagram;
   }
 }
@@ -78,10 +93,10 @@ TEST(SyslogMessage, AppNameIsPrintableAsciiOfAtMost48) {
   }
 }
 
-TEST(SyslogMessage, NilHostNameAndNullStrings) {
-  EXPECT_EQ(Format({0, nullptr, nullptr, nullptr, nullptr}, ""),
+TEST(SyslogMessage, NullStrings) {
+  EXPECT_EQ(Format({0, nullptr, nullptr, nullptr, nullptr}, "-"),
             "<14>1 2006-03-02T14:03:07.123456Z - - 4242 - [orvane@32473 module=\"\" "
-            "severity=\"0\" header=\"\"]");
+            "severity=\"6\" header=\"\"]");
 }
 
 TEST(SyslogMessage, ParameterValuesEscapeQuoteBackslashAndBracket) {
@@ -91,6 +106,16 @@ TEST(SyslogMessage, ParameterValuesEscapeQuoteBackslashAndBracket) {
   EXPECT_NE(datagram.find("header=\"[#Error    a(m\\]) (1a)\\]\"]"), std::string::npos) << datagram;
   // The message itself is not structured data: it goes out as given.
   EXPECT_EQ(datagram.substr(datagram.size() - 16), "] text \"]\\ stays");
+}
+
+// Structured data must be UTF-8: what is not becomes \xNN, whose backslash is then escaped
+// as any other. Control characters go the same way; a tab stays.
+TEST(SyslogMessage, ParameterValuesAreValidUtf8) {
+  const std::string datagram =
+      Format({0, "a", "caf\xe9 \xc3\xa9\tx\ny\x1b", "t", "[#Info     a(caf\xe9)]"});
+  EXPECT_NE(datagram.find("module=\"caf\\\\xe9 \xc3\xa9\tx\\\\x0ay\\\\x1b\""), std::string::npos)
+      << datagram;
+  EXPECT_NE(datagram.find("header=\"[#Info     a(caf\\\\xe9)\\]\""), std::string::npos) << datagram;
 }
 
 TEST(SyslogMessage, ParameterValuesAreCutAt255BytesOnACharacterBoundary) {
@@ -106,18 +131,26 @@ TEST(SyslogMessage, ParameterValuesAreCutAt255BytesOnACharacterBoundary) {
 
 TEST(SyslogMessage, TextIsSentWholeUpToTheDatagramLimit) {
   const std::string medium(20000, 't');
-  const CSyslogMessage whole({0, "a", "m", medium.c_str(), "h"}, "host1", 1, kTime);
-  EXPECT_EQ(whole.Text(), medium.c_str());  // sent from the caller's memory, not copied
-  EXPECT_EQ(whole.TextLength(), medium.size());
+  const CSyslogMessage whole({0, "a", "m", medium.c_str(), "h"}, EventContext{"host1", 1, kEventTime, 0});
+  ASSERT_EQ(whole.Pieces().Count(), 2u);
+  // Sent from the caller's memory, not copied.
+  EXPECT_EQ(whole.Pieces().Pieces()[1].iov_base, medium.c_str());
+  EXPECT_EQ(whole.Pieces().Pieces()[1].iov_len, medium.size());
 
   // Three-byte characters across the limit: the cut falls between two of them.
   std::string huge;
   while (huge.size() < CSyslogMessage::kMaxDatagram + 10) huge += "\xe2\x82\xac";
-  const CSyslogMessage cut({0, "a", "m", huge.c_str(), "h"}, "host1", 1, kTime);
-  const size_t total = cut.HeadLength() + cut.TextLength();
+  const CSyslogMessage cut({0, "a", "m", huge.c_str(), "h"}, EventContext{"host1", 1, kEventTime, 0});
+  const size_t total = cut.Pieces().Bytes();
   EXPECT_LE(total, CSyslogMessage::kMaxDatagram);
   EXPECT_GT(total, CSyslogMessage::kMaxDatagram - 3);
-  EXPECT_EQ(cut.TextLength() % 3, 0u);
+  EXPECT_EQ(cut.Pieces().Pieces()[1].iov_len % 3, 0u);
+}
+
+TEST(SyslogMessage, TextIsValidUtf8AndOneMessage) {
+  EXPECT_EQ(Format({0, "a", "m", "line 1\nline 2\r\xff\xc3", "h"}),
+            "<14>1 2006-03-02T14:03:07.123456Z host1 a 4242 - [orvane@32473 module=\"m\" "
+            "severity=\"6\" header=\"h\"] line 1\nline 2\\x0d\\xff\\xc3");
 }
 
 }  // namespace

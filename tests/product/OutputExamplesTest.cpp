@@ -1,5 +1,6 @@
 // The README's examples of each output, compared with what orvane-log makes the component
-// write: the console, a file, standard error (debugger output) and the system log's socket.
+// write: the console, a file, standard error (debugger output) and the system log's socket
+// in each of the event service's formats.
 // Only the parts that change from run to run (date, time, line number, thread id, host,
 // process id) are left open.
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <vector>
 #include <regex>
 #include <sstream>
 
@@ -15,6 +17,7 @@
 
 #include "ProcessRunner.h"
 #include "RegisteredStore.h"
+#include "support/JournalFields.h"
 #include "support/OutputSettings.h"
 #include "support/Settings.h"
 
@@ -54,6 +57,7 @@ std::regex Pattern(std::string example) {
       {R"(09:05:00\.999)", R"(\d\d:\d\d:\d\d\.\d{3})"},
       {"1a2c", "[0-9a-f]+"},
       {" myhost Billing 4242 ", R"( \S+ Billing \d+ )"},
+      {R"(Mar  2 14:03:07 Billing\[4242\])", R"([A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d Billing\[\d+\])"},
   };
   for (const auto& [from, to] : open) pattern = std::regex_replace(pattern, std::regex(Escaped(from)), to);
   // A file line's number is its place in the process's numbering.
@@ -81,15 +85,15 @@ class SyslogSocket {
   ~SyslogSocket() { close(m_fd); }
   bool Bound() const { return m_bound; }
 
-  // Every datagram queued now, one per line.
-  std::string Received() {
-    std::string all;
+  // Every datagram queued now.
+  std::vector<std::string> Received() {
+    std::vector<std::string> all;
     char buffer[65536];
     pollfd ready{m_fd, POLLIN, 0};
     while (poll(&ready, 1, 0) == 1) {
       const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
       if (n <= 0) break;
-      all.append(buffer, static_cast<size_t>(n)).append("\n");
+      all.emplace_back(buffer, static_cast<size_t>(n));
     }
     return all;
   }
@@ -144,18 +148,40 @@ TEST_F(OutputExamplesTest, ConsoleFileAndDebuggerLinesLookAsTheReadmeShows) {
   }
 }
 
-TEST_F(OutputExamplesTest, TheSystemLogGetsTheDatagramTheReadmeShows) {
+// journald's fields, one after the other, as the README shows them.
+std::string ShownFields(const std::string& datagram) {
+  size_t at = 0;
+  std::string shown;
+  for (const auto& [name, value] : ReadJournalFields(datagram, &at)) {
+    shown += (shown.empty() ? "" : " ") + name + "=" + value;
+  }
+  return shown;
+}
+
+TEST_F(OutputExamplesTest, TheSystemLogGetsWhatTheReadmeShowsInEachFormat) {
   const std::string path = m_store.Store().File("syslog.sock");
   SyslogSocket syslog(path);
   ASSERT_TRUE(syslog.Bound());
   settings::SetString("Software\\Vantrel\\Logging\\EventService", "SocketPath", path);
-  ASSERT_EQ(m_examples.count("system log (2)"), 1u);
-
-  const ProcessResult result = LogConnected(OutputType::EventService, false, false);
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::string received = syslog.Received();
-  EXPECT_TRUE(AnyLineMatches(received, Pattern(m_examples["system log (2)"])))
-      << "README shows\n" << m_examples["system log (2)"] << "\nreceived:\n" << received;
+  const struct {
+    const char* format;
+    const char* label;
+  } cases[] = {{"journal", "system log (2)"},
+               {"rfc3164", "system log (2) rfc3164"},
+               {"rfc5424", "system log (2) rfc5424"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(m_examples.count(c.label), 1u) << "README has no example for " << c.label;
+    settings::SetString("Software\\Vantrel\\Logging\\EventService", "Format", c.format);
+    const ProcessResult result = LogConnected(OutputType::EventService, false, false);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::string received;
+    const bool journal = std::string(c.format) == "journal";
+    for (const std::string& datagram : syslog.Received()) {
+      received += (journal ? ShownFields(datagram) : datagram) + "\n";
+    }
+    EXPECT_TRUE(AnyLineMatches(received, Pattern(m_examples[c.label])))
+        << c.format << ": README shows\n" << m_examples[c.label] << "\nreceived:\n" << received;
+  }
 }
 
 }  // namespace

@@ -17,22 +17,14 @@ namespace {
 
 const char kRsyslogd[] = "/usr/sbin/rsyslogd";
 
-std::string Configuration(const std::string& directory, const std::string& socket,
-                          const std::string& output) {
-  return "global(workDirectory=\"" + directory + "\" maxMessageSize=\"64k\")\n"
-         "module(load=\"imuxsock\" SysSock.Use=\"off\")\n"
-         "input(type=\"imuxsock\" Socket=\"" + socket +
-         "\" UseSpecialParser=\"off\" RateLimit.Interval=\"0\")\n"
-         "template(name=\"fields\" type=\"string\" string=\"%syslogseverity% %app-name% "
-         "%procid% %structured-data% %msg%\\n\")\n"
-         "if $inputname == \"imuxsock\" then {\n"
-         "  action(type=\"omfile\" file=\"" + output + "\" template=\"fields\")\n"
-         "}\n";
+bool Exists(const std::string& path) {
+  struct stat status{};
+  return stat(path.c_str(), &status) == 0;
 }
 
 }  // namespace
 
-CRsyslog::CRsyslog() {
+CRsyslog::CRsyslog(Input input) : m_input(input) {
   char pattern[] = "/tmp/orvane-rsyslog-XXXXXX";
   if (mkdtemp(pattern) != nullptr) m_directory = pattern;
   m_socketPath = m_directory + "/log.sock";
@@ -47,69 +39,94 @@ CRsyslog::~CRsyslog() {
   }
 }
 
+std::string CRsyslog::Configuration() const {
+  std::string text = "global(workDirectory=\"" + m_directory + "\" maxMessageSize=\"64k\")\n";
+  if (m_input == Input::kDebianDefault) {
+    text += "module(load=\"imuxsock\" SysSock.Name=\"" + m_socketPath + "\")\n";
+  } else {
+    text += "module(load=\"imuxsock\" SysSock.Use=\"off\")\n"
+            "input(type=\"imuxsock\" Socket=\"" + m_socketPath +
+            "\" UseSpecialParser=\"off\" RateLimit.Interval=\"0\")\n";
+  }
+  if (!m_rules.empty()) return text + m_rules;
+  const char* fields = m_input == Input::kDebianDefault
+                           ? "%syslogseverity% %programname% %app-name% %procid% %msg%"
+                           : "%syslogseverity% %app-name% %procid% %structured-data% %msg%";
+  return text + "template(name=\"fields\" type=\"string\" string=\"" + fields + "\\n\")\n" +
+         "if $inputname == \"imuxsock\" then {\n"
+         "  action(type=\"omfile\" file=\"" + m_outputPath + "\" template=\"fields\")\n"
+         "}\n";
+}
+
+pid_t CRsyslog::StartDaemon(const std::string& configuration, const std::string& directory,
+                            const std::string& readyPath, std::string* error) {
+  if (access(kRsyslogd, X_OK) != 0) {
+    *error = std::string(kRsyslogd) + " is not installed";
+    return -1;
+  }
+  const std::string configPath = directory + "/rsyslog.conf";
+  const std::string pidPath = directory + "/rsyslogd.pid";
+  {
+    std::ofstream config(configPath);
+    config << configuration;
+    if (!config) {
+      *error = "cannot write " + configPath;
+      return -1;
+    }
+  }
+  if (!readyPath.empty()) unlink(readyPath.c_str());
+  unlink(pidPath.c_str());
+  std::string arguments[] = {kRsyslogd, "-n", "-f", configPath, "-i", pidPath};
+  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
+                  arguments[3].data(), arguments[4].data(), arguments[5].data(), nullptr};
+  pid_t pid = -1;
+  // posix_spawn rather than fork: the test may already run threads.
+  if (posix_spawn(&pid, kRsyslogd, nullptr, nullptr, argv, environ) != 0) {
+    *error = "cannot start rsyslogd";
+    return -1;
+  }
+  const std::string& awaited = readyPath.empty() ? pidPath : readyPath;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Exists(awaited)) return pid;
+    int exitStatus = 0;
+    if (waitpid(pid, &exitStatus, WNOHANG) == pid) {
+      *error = "rsyslogd exited at start (status " + std::to_string(exitStatus) + ")";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  *error = "rsyslogd made no " + awaited + " in time";
+  EndDaemon(pid, SIGKILL);
+  return -1;
+}
+
+void CRsyslog::EndDaemon(pid_t pid, int signalNumber) {
+  if (pid <= 0) return;
+  kill(pid, signalNumber);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 bool CRsyslog::Start() {
   if (m_directory.empty()) {
     m_error = "no temporary directory";
     return false;
   }
-  if (access(kRsyslogd, X_OK) != 0) {
-    m_error = std::string(kRsyslogd) + " is not installed";
-    return false;
-  }
-  const std::string configPath = m_directory + "/rsyslog.conf";
-  const std::string pidPath = m_directory + "/rsyslogd.pid";
-  {
-    std::ofstream config(configPath);
-    config << Configuration(m_directory, m_socketPath, m_outputPath);
-    if (!config) {
-      m_error = "cannot write " + configPath;
-      return false;
-    }
-  }
-  unlink(m_socketPath.c_str());
-  unlink(pidPath.c_str());
-  std::string arguments[] = {kRsyslogd, "-n", "-f", configPath, "-i", pidPath};
-  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                  arguments[3].data(), arguments[4].data(), arguments[5].data(), nullptr};
-  // posix_spawn rather than fork: the test may already run threads.
-  if (posix_spawn(&m_pid, kRsyslogd, nullptr, nullptr, argv, environ) != 0) {
-    m_pid = -1;
-    m_error = "cannot start rsyslogd";
-    return false;
-  }
-  return WaitForSocket(60);
+  m_pid = StartDaemon(Configuration(), m_directory, m_socketPath, &m_error);
+  return m_pid > 0;
 }
 
-bool CRsyslog::WaitForSocket(int deadlineSeconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    struct stat status{};
-    if (stat(m_socketPath.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) return true;
-    int exitStatus = 0;
-    if (waitpid(m_pid, &exitStatus, WNOHANG) == m_pid) {
-      m_pid = -1;
-      m_error = "rsyslogd exited at start (status " + std::to_string(exitStatus) + ")";
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  m_error = "rsyslogd made no socket in time";
-  End(SIGKILL);
-  return false;
-}
-
-void CRsyslog::End(int signalNumber) {
-  if (m_pid <= 0) return;
-  kill(m_pid, signalNumber);
-  int status = 0;
-  while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-  }
+void CRsyslog::Kill() {
+  EndDaemon(m_pid, SIGKILL);
   m_pid = -1;
 }
 
-void CRsyslog::Kill() { End(SIGKILL); }
-
-void CRsyslog::Stop() { End(SIGTERM); }
+void CRsyslog::Stop() {
+  EndDaemon(m_pid, SIGTERM);
+  m_pid = -1;
+}
 
 std::vector<std::string> CRsyslog::Lines() const {
   std::vector<std::string> lines;

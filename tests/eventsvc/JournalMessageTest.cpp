@@ -1,0 +1,113 @@
+// journald's native entry, field by field, and the same bytes through a sealed file.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "eventsvc/JournalMessage.h"
+#include "eventsvc/MessageBytes.h"
+#include "eventsvc/SealedMemoryFile.h"
+#include "support/JournalFields.h"
+
+using eventsvc::CJournalMessage;
+using eventsvc::CSealedMemoryFile;
+using eventsvc::EventFields;
+
+namespace {
+
+using Fields = JournalFields;
+
+// The protocol read back; a malformed entry fails the test.
+Fields Parse(const std::string& entry) {
+  size_t at = 0;
+  const Fields fields = ReadJournalFields(entry, &at);
+  EXPECT_EQ(at, entry.size()) << "malformed entry";
+  return fields;
+}
+
+Fields FieldsOf(const EventFields& event) {
+  const CJournalMessage message(event);
+  EXPECT_TRUE(message.Complete());
+  const std::string entry = Joined(message.Pieces());
+  EXPECT_EQ(entry.size(), message.Size());
+  return Parse(entry);
+}
+
+TEST(JournalMessage, HasPriorityIdentifierModuleLevelHeaderAndText) {
+  EXPECT_EQ(FieldsOf({2, "Billing", "netio", "gateway unreachable", "[#Error    Billing(netio)]"}),
+            (Fields{{"PRIORITY", "3"},
+                    {"SYSLOG_FACILITY", "1"},
+                    {"SYSLOG_IDENTIFIER", "Billing"},
+                    {"ORVANE_MODULE", "netio"},
+                    {"ORVANE_LEVEL", "20"},
+                    {"ORVANE_LEVEL_NAME", "#Error"},
+                    {"ORVANE_HEADER", "[#Error    Billing(netio)]"},
+                    {"MESSAGE", "gateway unreachable"}}));
+}
+
+TEST(JournalMessage, EmptyNamesAndAnUnknownLevelGiveNoField) {
+  EXPECT_EQ(FieldsOf({0, nullptr, "", nullptr, nullptr}),
+            (Fields{{"PRIORITY", "6"}, {"SYSLOG_FACILITY", "1"}, {"MESSAGE", ""}}));
+  EXPECT_EQ(FieldsOf({3, "a", "m", "t", "[#None     a(m)]"}),
+            (Fields{{"PRIORITY", "2"},
+                    {"SYSLOG_FACILITY", "1"},
+                    {"SYSLOG_IDENTIFIER", "a"},
+                    {"ORVANE_MODULE", "m"},
+                    {"ORVANE_LEVEL_NAME", "#None"},
+                    {"ORVANE_HEADER", "[#None     a(m)]"},
+                    {"MESSAGE", "t"}}));
+}
+
+// A newline stays in the text (one entry of several lines) and is escaped in a name, so a
+// name can never add a field of its own.
+TEST(JournalMessage, ValuesAreValidUtf8AndNamesCannotAddFields) {
+  const Fields fields = FieldsOf({0, "App\nPRIORITY=0", "caf\xe9", "two\nlines \xff\r", "h"});
+  EXPECT_EQ(fields, (Fields{{"PRIORITY", "6"},
+                            {"SYSLOG_FACILITY", "1"},
+                            {"SYSLOG_IDENTIFIER", "App\\x0aPRIORITY=0"},
+                            {"ORVANE_MODULE", "caf\\xe9"},
+                            {"ORVANE_HEADER", "h"},
+                            {"MESSAGE", "two\nlines \\xff\\x0d"}}));
+}
+
+TEST(JournalMessage, NamesAreCutAt255BytesAndTheTextNever) {
+  const std::string module = std::string(254, 'm') + "\xc3\xa9";
+  const std::string text(200000, 't');
+  const Fields fields = FieldsOf({0, "a", module.c_str(), text.c_str(), "h"});
+  EXPECT_EQ(fields[3], (std::pair<std::string, std::string>("ORVANE_MODULE", std::string(254, 'm'))));
+  EXPECT_EQ(fields.back().second, text);
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  ssize_t n;
+  lseek(fd, 0, SEEK_SET);
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  return bytes;
+}
+
+// More bytes to escape than one list has pieces: only a file takes the entry, whole.
+TEST(JournalMessage, AnEntryBeyondOneListIsWrittenWholeToASealedFile) {
+  std::string text, expected;
+  for (int i = 0; i < 1000; ++i) {
+    text += "\xe9t";
+    expected += "\\xe9t";
+  }
+  CJournalMessage message({0, "a", "m", text.c_str(), "h"});
+  EXPECT_FALSE(message.Complete());
+  CSealedMemoryFile file;
+  ASSERT_TRUE(message.WriteTo(file));
+  ASSERT_TRUE(file.Seal());
+  const std::string entry = ReadAll(file.Descriptor());
+  EXPECT_EQ(entry.size(), message.Size());
+  EXPECT_EQ(Parse(entry).back(), (std::pair<std::string, std::string>("MESSAGE", expected)));
+  // Sealed: journald may rely on the content staying as it is.
+  EXPECT_EQ(write(file.Descriptor(), "x", 1), -1);
+  EXPECT_EQ(ftruncate(file.Descriptor(), 0), -1);
+}
+
+}  // namespace
