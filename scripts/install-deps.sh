@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   libace-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
-  rsyslog
+  rsyslog systemd
   clang libclang-rt-14-dev
 )
 

@@ -1,5 +1,5 @@
-// CEventLogger through the real event service to a private rsyslogd (RFC 5424): each level
-// arrives with its syslog severity and its number.
+// CEventLogger through the real event service to a private rsyslogd (RFC 5424) and a
+// private journald: each level arrives with its syslog severity, its number and its name.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 
 #include "sinks/EventLogger.h"
 #include "support/InprocServer.h"
+#include "support/Journald.h"
 #include "support/Rsyslog.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
@@ -67,6 +68,32 @@ TEST_F(EventLoggerSyslog, LinesArriveInRfc5424WithTheSyslogSeverityAndNumberOfTh
     std::string expected = cases[i].line;
     expected.replace(expected.find("{}"), 2, std::to_string(getpid()));
     EXPECT_EQ(lines[i], expected);
+  }
+}
+
+TEST_F(EventLoggerSyslog, LinesArriveInTheJournalWithTheirLevelAsFields) {
+  if (geteuid() != 0) GTEST_SKIP() << "a journal namespace needs root";
+  CJournald journald;
+  ASSERT_TRUE(journald.Start()) << journald.Error();
+  settings::SetString(kServiceKey, "SocketPath", journald.SocketPath());
+  settings::SetString(kServiceKey, "Format", "journal");
+  const struct {
+    int level;
+    const char* priority;
+    const char* name;
+  } cases[] = {{5, "2", "#Emergency"}, {20, "3", "#Error"}, {30, "4", "#Notice"},
+               {35, "6", "#Info"},     {42, "6", "#Debug_3"}, {43, "2", "#Level_43"}};
+  WriteLevels(cases);
+  const std::vector<JournalEntry> entries =
+      journald.WaitForEntries(std::size(cases), {"SYSLOG_IDENTIFIER=Billing", "_PID=" + std::to_string(getpid())});
+  ASSERT_EQ(entries.size(), std::size(cases));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(entries[i].at("PRIORITY"), c.priority);
+    EXPECT_EQ(entries[i].at("ORVANE_MODULE"), "netio");
+    EXPECT_EQ(entries[i].at("ORVANE_LEVEL"), std::to_string(c.level));
+    EXPECT_EQ(entries[i].at("ORVANE_LEVEL_NAME"), c.name);
+    EXPECT_EQ(entries[i].at("MESSAGE"), "level " + std::to_string(c.level));
   }
 }
 
