@@ -43,13 +43,14 @@ bool IsPlainAscii(char c, bool structuredData) {
 }  // namespace
 
 void CHeadBuilder::AppendUnsigned(uint64_t value, int minDigits) {
-  char digits[20];
-  char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0 || digits + sizeof digits - p < minDigits);
-  Append(p, static_cast<size_t>(digits + sizeof digits - p));
+  // Written in place, back to front: a time stamp alone is seven numbers.
+  size_t digits = 1;
+  for (uint64_t rest = value; rest >= 10; rest /= 10) ++digits;
+  if (digits < static_cast<size_t>(minDigits)) digits = static_cast<size_t>(minDigits);
+  if (digits > m_capacity - m_length) return;
+  char* const start = m_buffer + m_length;
+  for (char* p = start + digits; p > start; value /= 10) *--p = static_cast<char>('0' + value % 10);
+  m_length += digits;
 }
 
 void CHeadBuilder::AppendLittleEndian64(uint64_t value) {
