@@ -73,10 +73,6 @@ bool CJournald::Start() {
     m_error = std::string(kJournald) + " or " + kJournalctl + " is missing (package systemd)";
     return false;
   }
-  if (access("/run/systemd", W_OK) != 0) {
-    m_error = "journald needs /run/systemd writable (root)";
-    return false;
-  }
   std::string arguments[] = {kJournald, m_namespace};
   char* argv[] = {arguments[0].data(), arguments[1].data(), nullptr};
   if (posix_spawn(&m_pid, kJournald, nullptr, nullptr, argv, environ) != 0) {
