@@ -130,6 +130,8 @@ TEST_F(ModuleEntryTest, CopiesAtLongPathsKeepTheirOwnRegistries) {
     loggers[i] = RegisteredLogger(libraries[i]);
     ASSERT_NE(loggers[i], nullptr);
   }
+  // Each reload thread names itself once it runs, which may be a moment after it was made.
+  EXPECT_TRUE(threads::Eventually([] { return threads::Named("ThreadRun").size() == 2; }));
   const std::set<unsigned long> reloadThreads = threads::Named("ThreadRun");
   ASSERT_EQ(reloadThreads.size(), 2u);
 
