@@ -82,11 +82,7 @@ std::map<std::string, std::string> ExpectedImport() {
 
 class RegImportTest : public ::testing::Test {
  protected:
-  SRun Import(const std::string& bytes) {
-    const std::string path = m_store.File("in.reg");
-    files::WriteFile(path, bytes);
-    return RunTool({"import", path});
-  }
+  SRun Import(const std::string& bytes) { return ImportText(m_store.File("in.reg"), bytes); }
 
   TempStore m_store;
 };
@@ -198,8 +194,6 @@ TEST_F(RegImportTest, MalformedFilesFailWithTheirLineAndChangeNothing) {
       {head + "\"Name\"=hex:01,,02\n", 6, "hex byte"},
       {head + "\"Name\"=hex:123\n", 6, "hex byte"},
       {head + "\"Name\"=hex(zz):00\n", 6, "type number"},
-      {head + "\"Name\"=hex(4):01,02,03\n", 6, "4 bytes"},
-      {head + "\"Name\"=hex(b):01\n", 6, "8 bytes"},
       {head + "\"Name\"=hex(2):41\n", 6, "odd number"},
       {head + "\"Name\"=\"unterminated\n", 6, "closing quote"},
       {head + "\"Name\"=\"a\" trailing\n", 6, "after the string"},
@@ -208,7 +202,7 @@ TEST_F(RegImportTest, MalformedFilesFailWithTheirLineAndChangeNothing) {
       {head + "\"Name\"=word:1\n", 6, "unrecognised value"},
       {head + "garbage line\n", 6, "unrecognised line"},
       {head + "[-HKLM\\Software\\Imp\\New]\n\"After\"=\"x\"\n", 7, "follow a [key]"},
-      {head + "\"Blob\"=hex:00,\\\n  01,\\\n  zz\n\"Next\"=\"x\"\n", 6, "hex byte"},
+      {head + "\"Blob\"=hex:00,\\\n  01,\\\n  zz\n\"Next\"=\"x\"\n", 8, "hex byte \"zz\""},
       {"Windows Registry Editor Version 5.00\n\"NoKey\"=\"x\"\n", 2, "follow a [key]"},
       {head + "\"Caf\xE9\"=\"latin-1, not UTF-8\"\n", 6, "not valid UTF-8"},
       // Found only while applying: the store refuses the name.

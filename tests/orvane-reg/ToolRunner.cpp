@@ -57,6 +57,11 @@ SRun RunTool(const std::vector<std::string>& args) {
   return run;
 }
 
+SRun ImportText(const std::string& path, const std::string& bytes) {
+  files::WriteFile(path, bytes);
+  return RunTool({"import", path});
+}
+
 namespace {
 
 std::string Hex(const std::string& bytes) {

@@ -17,6 +17,8 @@ struct SRun {
 
 // Standard input is /dev/null, so the program never sees a terminal.
 SRun RunTool(const std::vector<std::string>& args);
+// Writes bytes to the file at path and runs "import path".
+SRun ImportText(const std::string& path, const std::string& bytes);
 std::string ToolPath();
 
 // The ASCII text as UTF-16LE, for hand-written version 5 files.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "RegQuotedString.h"
 #include "TextEncoding.h"
 
 namespace regfile {
@@ -13,16 +14,6 @@ namespace {
 
 const char kCrlf[] = "\r\n";
 constexpr size_t kWrapColumn = 80;
-
-std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '\\' || c == '"') out.push_back('\\');
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
-}
 
 // A REG_SZ that a quoted string can carry: one terminator at most, at the end, and no line
 // breaks. Anything else is written as hex(1) so that it comes back byte for byte.
