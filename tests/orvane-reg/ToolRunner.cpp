@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,11 +58,6 @@ SRun RunTool(const std::vector<std::string>& args) {
   return run;
 }
 
-SRun ImportText(const std::string& path, const std::string& bytes) {
-  files::WriteFile(path, bytes);
-  return RunTool({"import", path});
-}
-
 namespace {
 
 std::string Hex(const std::string& bytes) {
@@ -105,6 +101,52 @@ void Walk(HKEY key, const std::string& path, std::map<std::string, std::string>&
 
 std::string SnapshotEntry(const std::string& name, DWORD type, const std::string& bytes) {
   return name + "=" + std::to_string(type) + ":" + Hex(bytes) + ";";
+}
+
+std::string StoredEntry(HKEY root, const std::string& path, const std::string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+  std::string data(65536, '\0');
+  DWORD size = static_cast<DWORD>(data.size());
+  DWORD type = 0;
+  const LONG rc =
+      RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? SnapshotEntry(name, type, data.substr(0, size)) : "";
+}
+
+namespace {
+
+// The key, created when missing; null, failing the calling test, when it cannot be.
+HKEY CreatedKey(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  EXPECT_EQ(
+      RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS)
+      << path;
+  return key;
+}
+
+}  // namespace
+
+void CreateKey(HKEY root, const std::string& path) {
+  if (HKEY key = CreatedKey(root, path)) RegCloseKey(key);
+}
+
+void SetValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+              const std::string& bytes) {
+  HKEY key = CreatedKey(root, path);
+  if (!key) return;
+  EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                           static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS)
+      << path << " " << name;
+  RegCloseKey(key);
+}
+
+SRun ImportText(const std::string& path, const std::string& bytes) {
+  files::WriteFile(path, bytes);
+  return RunTool({"import", path});
 }
 
 std::map<std::string, std::string> Snapshot(HKEY root, const std::string& path) {

@@ -29,5 +29,12 @@ std::string Utf16(const std::string& ascii);
 std::map<std::string, std::string> Snapshot(HKEY root, const std::string& path);
 // One value as a snapshot shows it: "name=type:hexbytes;".
 std::string SnapshotEntry(const std::string& name, DWORD type, const std::string& bytes);
+// One value's SnapshotEntry, or "" when the key or the value does not exist.
+std::string StoredEntry(HKEY root, const std::string& path, const std::string& name);
+
+// Writes through the registry functions, failing the calling test when they fail.
+void CreateKey(HKEY root, const std::string& path);
+void SetValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+              const std::string& bytes);
 
 }  // namespace regtooltest

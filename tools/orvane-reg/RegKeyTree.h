@@ -1,4 +1,4 @@
-// Reading and removing whole keys through the registry functions.
+// A key's subkeys and values, read whole through the registry functions.
 #pragma once
 
 #include <orvane/platform/registry.h>
@@ -18,8 +18,5 @@ struct SValueData {
 LONG ListSubkeys(HKEY key, std::vector<std::string>& names);
 LONG ListValues(HKEY key, std::vector<SValueData>& values);
 LONG ReadValue(HKEY key, const std::string& name, SValueData& value);
-
-// A message for a Win32 code, in reg.exe's words where it has them.
-std::string Describe(LONG code);
 
 }  // namespace regtool

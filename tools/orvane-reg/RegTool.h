@@ -5,44 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "ToolOutput.h"
+
 namespace regtool {
+
+class CRegVerb;
 
 class CRegTool {
  public:
-  CRegTool(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
+  CRegTool(std::ostream& out, std::ostream& err) : m_output(out, err) {}
   // args without the program name; returns the exit status (0 success, 1 failure).
   int Run(const std::vector<std::string>& args);
 
  private:
-  struct SOptions {
-    std::vector<std::string> positional;
-    bool hasName = false;
-    std::string name;
-    bool defaultValue = false;
-    bool allValues = false;
-    bool recurse = false;
-    bool force = false;
-    bool overwriteFile = false;
-    bool hasType = false;
-    std::string type;
-    bool hasData = false;
-    std::string data;
-    std::string separator = "\\0";
-  };
+  void Usage(std::ostream& stream, const std::vector<CRegVerb*>& verbs) const;
 
-  bool ParseOptions(const std::vector<std::string>& args, const std::string& verb,
-                    SOptions& options);
-  int Query(const SOptions& options);
-  int Add(const SOptions& options);
-  int Delete(const SOptions& options);
-  int Import(const SOptions& options);
-  int Export(const SOptions& options);
-  bool Confirm(const std::string& question);
-  int Fail(const std::string& message);
-  void Usage(std::ostream& stream);
-
-  std::ostream& m_out;
-  std::ostream& m_err;
+  CToolOutput m_output;
 };
 
 }  // namespace regtool

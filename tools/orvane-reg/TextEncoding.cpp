@@ -102,6 +102,11 @@ std::string Utf16leToUtf8(const std::string& utf16) {
   return out;
 }
 
+size_t Utf8SequenceLength(const std::string& text, size_t at) {
+  uint32_t cp = 0;
+  return at < text.size() ? DecodeUtf8(text, at, cp) : 0;
+}
+
 bool IsValidUtf8(const std::string& text) {
   for (size_t at = 0; at < text.size();) {
     uint32_t cp = 0;

@@ -2,23 +2,35 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace regtool {
 
 namespace {
 
-const struct {
+struct SType {
   const char* name;
   DWORD type;
-} kTypes[] = {
-    {"REG_SZ", REG_SZ},       {"REG_EXPAND_SZ", REG_EXPAND_SZ}, {"REG_MULTI_SZ", REG_MULTI_SZ},
-    {"REG_DWORD", REG_DWORD}, {"REG_QWORD", REG_QWORD},         {"REG_BINARY", REG_BINARY},
-    {"REG_NONE", REG_NONE}};
+  bool taken;  // by /t
+};
+
+const SType kTypes[] = {
+    {"REG_SZ", REG_SZ, true},
+    {"REG_MULTI_SZ", REG_MULTI_SZ, true},
+    {"REG_EXPAND_SZ", REG_EXPAND_SZ, true},
+    {"REG_DWORD", REG_DWORD, true},
+    {"REG_QWORD", REG_QWORD, true},
+    {"REG_BINARY", REG_BINARY, true},
+    {"REG_NONE", REG_NONE, true},
+    {"REG_DWORD_LITTLE_ENDIAN", REG_DWORD_LITTLE_ENDIAN, true},
+    {"REG_DWORD_BIG_ENDIAN", REG_DWORD_BIG_ENDIAN, true},
+    {"REG_LINK", REG_LINK, false},
+    {"REG_RESOURCE_LIST", REG_RESOURCE_LIST, false},
+    {"REG_FULL_RESOURCE_DESCRIPTOR", REG_FULL_RESOURCE_DESCRIPTOR, false},
+    {"REG_RESOURCE_REQUIREMENTS_LIST", REG_RESOURCE_REQUIREMENTS_LIST, false},
+};
 
 std::string Hex(const std::string& data) {
   static const char digits[] = "0123456789ABCDEF";
@@ -30,34 +42,50 @@ std::string Hex(const std::string& data) {
   return out;
 }
 
-// Decimal, or hexadecimal after 0x, and nothing else; within max.
-bool ParseNumber(const std::string& text, uint64_t max, uint64_t& value) {
-  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtoull(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  return errno == 0 && *end == '\0' && end != text.c_str() + (hex ? 2 : 0) && value <= max;
+uint32_t BigEndian(const std::string& data) {
+  uint32_t value = 0;
+  for (unsigned char c : data) value = (value << 8) | c;
+  return value;
 }
 
 }  // namespace
 
 std::string TypeName(DWORD type) {
-  for (const auto& known : kTypes)
-    if (known.type == type) return known.name;
+  for (const SType& known : kTypes)
+    if (known.type == type) return known.name;  // REG_DWORD comes before its alias
   char name[32];
   std::snprintf(name, sizeof name, "REG_UNKNOWN(0x%X)", type);
   return name;
 }
 
 bool ParseTypeName(const std::string& name, DWORD& type) {
-  for (const auto& known : kTypes) {
-    if (strcasecmp(name.c_str(), known.name) == 0) {
+  for (const SType& known : kTypes) {
+    if (known.taken && strcasecmp(name.c_str(), known.name) == 0) {
       type = known.type;
       return true;
     }
   }
   return false;
+}
+
+std::string TypeList(size_t indent) {
+  constexpr size_t kWidth = 88;
+  std::string list;
+  size_t column = indent;
+  for (const SType& known : kTypes) {
+    if (!known.taken) continue;
+    const std::string item = std::string(list.empty() ? "" : ", ") + known.name;
+    if (column + item.size() + 1 > kWidth) {
+      list += ",\n" + std::string(indent, ' ');
+      column = indent;
+      list += known.name;
+      column += std::char_traits<char>::length(known.name);
+      continue;
+    }
+    list += item;
+    column += item.size();
+  }
+  return list;
 }
 
 std::string FormatData(DWORD type, const std::string& data) {
@@ -79,6 +107,10 @@ std::string FormatData(DWORD type, const std::string& data) {
       std::memcpy(&dword, data.data(), 4);
       std::snprintf(number, sizeof number, "0x%x", dword);
       return number;
+    case REG_DWORD_BIG_ENDIAN:
+      if (data.size() != 4) break;
+      std::snprintf(number, sizeof number, "0x%x", BigEndian(data));
+      return number;
     case REG_QWORD:
       if (data.size() != 8) break;
       uint64_t qword;
@@ -89,61 +121,6 @@ std::string FormatData(DWORD type, const std::string& data) {
       break;
   }
   return Hex(data);
-}
-
-bool ParseData(DWORD type, const std::string& text, const std::string& separator,
-               std::string& bytes, std::string& problem) {
-  uint64_t number = 0;
-  switch (type) {
-    case REG_SZ:
-    case REG_EXPAND_SZ:
-      bytes = text + '\0';
-      return true;
-    case REG_MULTI_SZ: {
-      if (separator.empty()) {
-        problem = "The separator of /s must not be empty.";
-        return false;
-      }
-      bytes.clear();
-      for (size_t at = 0; at <= text.size();) {
-        size_t cut = text.find(separator, at);
-        if (cut == std::string::npos) cut = text.size();
-        const std::string item = text.substr(at, cut - at);
-        if (item.empty() && cut != text.size()) {
-          problem = "REG_MULTI_SZ data may not hold an empty string.";
-          return false;
-        }
-        if (!item.empty()) bytes += item + '\0';
-        at = cut + separator.size();
-      }
-      bytes.push_back('\0');
-      return true;
-    }
-    case REG_DWORD:
-      if (!ParseNumber(text, 0xFFFFFFFFull, number)) {
-        problem = "REG_DWORD data must be a number from 0 to 4294967295, decimal or 0x hex.";
-        return false;
-      }
-      bytes.assign(reinterpret_cast<const char*>(&number), 4);
-      return true;
-    case REG_QWORD:
-      if (!ParseNumber(text, UINT64_MAX, number)) {
-        problem = "REG_QWORD data must be a 64-bit unsigned number, decimal or 0x hex.";
-        return false;
-      }
-      bytes.assign(reinterpret_cast<const char*>(&number), 8);
-      return true;
-    default:  // REG_BINARY, REG_NONE: hex digits, two to a byte
-      bytes.clear();
-      if (text.size() % 2 != 0 ||
-          text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        problem = "Binary data must be an even number of hexadecimal digits.";
-        return false;
-      }
-      for (size_t i = 0; i < text.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
-      return true;
-  }
 }
 
 }  // namespace regtool

@@ -1,0 +1,91 @@
+#include "ImportVerb.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "ErrorText.h"
+#include "RegFileParser.h"
+#include "RegKey.h"
+#include "RootedKeyPath.h"
+#include "StoreTransaction.h"
+
+namespace regtool {
+
+namespace {
+
+const SVerbSyntax kSyntax = {
+    "import",
+    {"FILE"},
+    {},
+    "orvane-reg import FILE",
+    "Applies a .reg file: REGEDIT4, or \"Windows Registry Editor Version 5.00\" in\n"
+    "UTF-16LE or UTF-8. The whole file is one transaction: on the first problem, which\n"
+    "is reported with the file's line, nothing is imported.\n"};
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  bytes = content.str();
+  return !in.bad();
+}
+
+// One operation of the file; current is the key that the file's values go to.
+LONG Apply(const regfile::SRegOperation& operation, CRegKey& current) {
+  HKEY root;
+  std::string subkey;
+  regfile::SplitRootedPath(operation.key, root, subkey);
+  switch (operation.kind) {
+    case regfile::SRegOperation::CreateKey: {
+      CRegKey opened;
+      const LONG rc = RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS, nullptr, opened.Out(), nullptr);
+      if (rc == ERROR_SUCCESS) current = std::move(opened);
+      return rc;
+    }
+    case regfile::SRegOperation::DeleteTree: {
+      const LONG rc = subkey.empty() ? ERROR_ACCESS_DENIED : RegDeleteTreeA(root, subkey.c_str());
+      return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;  // regedit: nothing to delete
+    }
+    case regfile::SRegOperation::SetValue:
+      return RegSetValueExA(current.Get(), operation.name.c_str(), 0, operation.type,
+                            reinterpret_cast<const BYTE*>(operation.data.data()),
+                            static_cast<DWORD>(operation.data.size()));
+    case regfile::SRegOperation::DeleteValue: {
+      const LONG rc = RegDeleteValueA(current.Get(), operation.name.c_str());
+      return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+    }
+  }
+  return ERROR_INVALID_PARAMETER;
+}
+
+}  // namespace
+
+CImportVerb::CImportVerb(CToolOutput& output) : CRegVerb(output, kSyntax) {}
+
+int CImportVerb::Run(const CRegArguments& arguments) {
+  const std::string& file = arguments.Positional(0);
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) return m_output.Fail("Cannot read \"" + file + "\".");
+  regfile::CRegFileParser parser;
+  std::vector<regfile::SRegOperation> operations;
+  regfile::SRegParseError error;
+  if (!parser.Parse(bytes, operations, error))
+    return m_output.Fail(file + ":" + std::to_string(error.line) + ": " + error.message);
+
+  CStoreTransaction transaction;
+  if (transaction.Status() != ERROR_SUCCESS) return m_output.Fail(Describe(transaction.Status()));
+  CRegKey current;
+  for (const regfile::SRegOperation& operation : operations) {
+    const LONG rc = Apply(operation, current);
+    if (rc != ERROR_SUCCESS)
+      return m_output.Fail(file + ":" + std::to_string(operation.line) + ": " + Describe(rc));
+  }
+  const LONG committed = transaction.Commit();
+  if (committed != ERROR_SUCCESS) return m_output.Fail(Describe(committed));
+  return m_output.Done();
+}
+
+}  // namespace regtool
