@@ -1,10 +1,11 @@
 // The .reg reader on arbitrary bytes: it never crashes, reports a failure with a line that
-// exists, and what it reads back from its own writer's output is what it read at first.
+// exists, and whatever its own writer accepts of what it read comes back exactly, in both
+// of the writer's encodings.
+#include <orvane/platform/registry.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <orvane/platform/registry.h>
 
 #include "FuzzCheck.h"
 #include "RegFileParser.h"
@@ -19,26 +20,56 @@ int LineCount(const std::string& bytes) {
   return lines;
 }
 
-// Values whose bytes a writer must reproduce exactly whatever the encoding on the way.
-// Names and text are held to printable ASCII here: what the reader does with bytes that are
-// not UTF-8 is a question of its own, not one of the round trip.
-bool PrintableAscii(const std::string& text, bool allowFinalNul) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 0 && allowFinalNul && i + 1 == text.size()) continue;
-    if (c < 0x20 || c > 0x7e) return false;
+std::vector<const regfile::SRegOperation*> Values(const std::vector<regfile::SRegOperation>& ops) {
+  std::vector<const regfile::SRegOperation*> values;
+  for (const auto& operation : ops)
+    if (operation.kind == regfile::SRegOperation::SetValue) values.push_back(&operation);
+  return values;
+}
+
+// False when the writer refuses something: a name or text a .reg file cannot carry.
+bool Write(const std::vector<regfile::SRegOperation>& operations, regfile::CRegFileWriter& writer) {
+  std::string key;
+  bool wrote = false;
+  std::string problem;
+  for (const auto& operation : operations) {
+    FUZZ_CHECK(!operation.key.empty(), "an operation without a key, line %d", operation.line);
+    const bool keyed = operation.kind == regfile::SRegOperation::CreateKey ||
+                       operation.kind == regfile::SRegOperation::SetValue;
+    if (!keyed) continue;
+    if (operation.key != key || !wrote) {
+      if (!writer.Key(operation.key, problem)) return false;
+      key = operation.key;
+      wrote = true;
+    }
+    if (operation.kind == regfile::SRegOperation::SetValue &&
+        !writer.Value(operation.name, operation.type, operation.data, problem))
+      return false;
   }
   return true;
 }
 
-bool RoundTrips(const regfile::SRegOperation& operation) {
-  if (!PrintableAscii(operation.key, false)) return false;
-  if (operation.kind == regfile::SRegOperation::CreateKey) return true;
-  if (operation.kind != regfile::SRegOperation::SetValue || !PrintableAscii(operation.name, false))
-    return false;
-  if (operation.type == REG_DWORD || operation.type == REG_QWORD || operation.type == REG_BINARY)
-    return true;
-  return operation.type == REG_SZ && PrintableAscii(operation.data, true);
+void CheckReadsBack(const std::vector<const regfile::SRegOperation*>& values,
+                    const std::string& document, const char* encoding) {
+  std::vector<regfile::SRegOperation> again;
+  regfile::SRegParseError error;
+  regfile::CRegFileParser parser;
+  FUZZ_CHECK(parser.Parse(document, again, error), "its own %s output does not parse: line %d: %s",
+             encoding, error.line, error.message.c_str());
+  const auto valuesAgain = Values(again);
+  FUZZ_CHECK(values.size() == valuesAgain.size(), "%zu values became %zu", values.size(),
+             valuesAgain.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    const regfile::SRegOperation& first = *values[i];
+    // An empty REG_SZ is written as "", which reads back with its terminator, as regedit's.
+    const std::string data =
+        first.type == REG_SZ && first.data.empty() ? std::string(1, '\0') : first.data;
+    const regfile::SRegOperation& second = *valuesAgain[i];
+    FUZZ_CHECK(first.key == second.key && first.name == second.name && first.type == second.type &&
+                   data == second.data,
+               "value %zu (%s\\%s) changed on the way through the %s writer", i, first.key.c_str(),
+               first.name.c_str(), encoding);
+  }
 }
 
 }  // namespace
@@ -55,34 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   regfile::CRegFileWriter writer;
-  std::string key;
-  bool wrote = false;
-  for (const auto& operation : operations) {
-    FUZZ_CHECK(!operation.key.empty(), "an operation without a key, line %d", operation.line);
-    if (!RoundTrips(operation)) return 0;
-    if (operation.key != key || !wrote) {
-      writer.Key(operation.key);
-      key = operation.key;
-      wrote = true;
-    }
-    if (operation.kind == regfile::SRegOperation::SetValue)
-      writer.Value(operation.name, operation.type, operation.data);
-  }
-  std::vector<regfile::SRegOperation> again;
-  regfile::CRegFileParser second;
-  FUZZ_CHECK(second.Parse(writer.Utf16Document(), again, error),
-             "its own output does not parse: line %d: %s", error.line, error.message.c_str());
-  std::vector<const regfile::SRegOperation*> values, valuesAgain;
-  for (const auto& operation : operations)
-    if (operation.kind == regfile::SRegOperation::SetValue) values.push_back(&operation);
-  for (const auto& operation : again)
-    if (operation.kind == regfile::SRegOperation::SetValue) valuesAgain.push_back(&operation);
-  FUZZ_CHECK(values.size() == valuesAgain.size(), "%zu values became %zu", values.size(), valuesAgain.size());
-  for (size_t i = 0; i < values.size(); ++i) {
-    FUZZ_CHECK(values[i]->key == valuesAgain[i]->key && values[i]->name == valuesAgain[i]->name &&
-                   values[i]->type == valuesAgain[i]->type && values[i]->data == valuesAgain[i]->data,
-               "value %zu (%s\\%s) changed on the way through the writer", i, values[i]->key.c_str(),
-               values[i]->name.c_str());
-  }
+  if (!Write(operations, writer)) return 0;
+  const auto values = Values(operations);
+  CheckReadsBack(values, writer.Utf16Document(), "UTF-16");
+  CheckReadsBack(values, writer.Utf8Document(), "UTF-8");
   return 0;
 }

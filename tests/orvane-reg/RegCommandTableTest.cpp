@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orvane-reg/ToolRunner.h"
+#include "support/Files.h"
 #include "support/TempStore.h"
 
 using namespace regtooltest;
@@ -197,25 +198,29 @@ TEST_F(RegCommandTableTest, Delete) {
   }
 }
 
-// Refused and help cases write no file.
+// The exported file, or "" when none may be written.
 TEST_F(RegCommandTableTest, Export) {
   const std::string file = m_store.File("out.reg");
+  const std::string utf8 = "Windows Registry Editor Version 5.00\n\n[" + kShown +
+                           "]\n\"Empty\"=\"\"\n\"Text\"=\"t\"\n\n";
   const struct {
     std::vector<std::string> args;
     int status;
+    std::string written;
   } cases[] = {
-      {{"export", "/y", kKey, file}, 1},
-      {{"export", kKey, "/y", file}, 1},
-      {{"export", kKey, file, "/y", "/y"}, 1},
-      {{"export", "-H"}, 0},
+      {{"export", "/y", kKey, file}, 1, ""},       {{"export", kKey, "/y", file}, 1, ""},
+      {{"export", kKey, file, "/y", "/y"}, 1, ""}, {{"export", "-H"}, 0, ""},
+      {{"export", kKey, file, "/utf8"}, 0, utf8},  {{"export", kKey, file, "-UTF8", "/Y"}, 0, utf8},
   };
   for (const auto& c : cases) {
     Reset();
+    unlink(file.c_str());
     SetValue(HKEY_LOCAL_MACHINE, kPath, "Text", REG_SZ, std::string("t\0", 2));
+    SetValue(HKEY_LOCAL_MACHINE, kPath, "Empty", REG_SZ, "");  // no bytes at all
     SCOPED_TRACE(CommandLine(c.args));
     const SRun run = RunTool(c.args);
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(access(file.c_str(), F_OK), -1);
+    EXPECT_EQ(files::ReadFile(file), c.written);
   }
 }
 

@@ -57,9 +57,10 @@ TEST(RegFileParserTest, Utf8AndUtf16ConvertBothWaysWithoutLosingBytes) {
   EXPECT_EQ(Utf16leToUtf8(std::string("\x00\xd8", 2)), "\xef\xbf\xbd");
 }
 
-TEST(RegFileParserTest, WriterOutputParsesBackToTheSameValues) {
+TEST(RegFileParserTest, WriterOutputParsesBackToTheSameValuesInBothEncodings) {
   CRegFileWriter writer;
-  writer.Key("HKEY_LOCAL_MACHINE\\Software\\W");
+  std::string problem;
+  ASSERT_TRUE(writer.Key("HKEY_LOCAL_MACHINE\\Software\\W", problem)) << problem;
   const struct {
     const char* name;
     uint32_t type;
@@ -70,19 +71,60 @@ TEST(RegFileParserTest, WriterOutputParsesBackToTheSameValues) {
                 {"m", REG_MULTI_SZ, std::string("a\0\xc3\xa9\0\0", 6)},
                 {"b", REG_BINARY, std::string(200, '\x7f')},
                 {"none", REG_NONE, ""},
-                {"nul inside", REG_SZ, std::string("a\0b\0", 4)}};
-  for (const auto& value : values) writer.Value(value.name, value.type, value.data);
+                {"nul inside", REG_SZ, std::string("a\0b\0", 4)},
+                {"tab\tand ;#[]", REG_SZ, std::string("x\0", 2)},
+                {"short dword", REG_DWORD, std::string("\x01\x02", 2)}};
+  for (const auto& value : values)
+    ASSERT_TRUE(writer.Value(value.name, value.type, value.data, problem)) << problem;
 
-  CRegFileParser parser;
-  std::vector<SRegOperation> operations;
-  SRegParseError error;
-  ASSERT_TRUE(parser.Parse(writer.Utf16Document(), operations, error)) << error.message;
-  ASSERT_EQ(operations.size(), 1 + std::size(values));
-  for (size_t i = 0; i < std::size(values); ++i) {
-    EXPECT_EQ(operations[i + 1].name, values[i].name);
-    EXPECT_EQ(operations[i + 1].type, values[i].type) << values[i].name;
-    EXPECT_EQ(operations[i + 1].data, values[i].data) << values[i].name;
+  for (const std::string& document : {writer.Utf16Document(), writer.Utf8Document()}) {
+    CRegFileParser parser;
+    std::vector<SRegOperation> operations;
+    SRegParseError error;
+    ASSERT_TRUE(parser.Parse(document, operations, error)) << error.line << error.message;
+    ASSERT_EQ(operations.size(), 1 + std::size(values));
+    for (size_t i = 0; i < std::size(values); ++i) {
+      EXPECT_EQ(operations[i + 1].name, values[i].name);
+      EXPECT_EQ(operations[i + 1].type, values[i].type) << values[i].name;
+      EXPECT_EQ(operations[i + 1].data, values[i].data) << values[i].name;
+    }
   }
+  EXPECT_EQ(writer.Utf8Document().find('\r'), std::string::npos);
+}
+
+TEST(RegFileParserTest, WriterRefusesWhatWouldNotReadBackTheSame) {
+  const struct {
+    std::string key, name;
+    uint32_t type;
+    std::string data;
+    const char* reason;
+  } cases[] = {
+      {"HKEY_LOCAL_MACHINE\\Line\nbreak", "v", REG_SZ, std::string("x\0", 2), "line break"},
+      {"HKEY_LOCAL_MACHINE\\Caf\xe9", "v", REG_SZ, std::string("x\0", 2), "not valid UTF-8"},
+      {"HKEY_LOCAL_MACHINE\\K", "a\rb", REG_SZ, std::string("x\0", 2), "line break"},
+      {"HKEY_LOCAL_MACHINE\\K", "\xff", REG_DWORD, std::string(4, '\0'), "not valid UTF-8"},
+      {"HKEY_LOCAL_MACHINE\\K", "v", REG_SZ, std::string("Caf\xe9\0", 5), "not valid UTF-8"},
+      {"HKEY_LOCAL_MACHINE\\K", "v", REG_MULTI_SZ, std::string("\xc3\0\0", 3), "not valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    CRegFileWriter writer;
+    std::string problem;
+    const bool written =
+        writer.Key(c.key, problem) && writer.Value(c.name, c.type, c.data, problem);
+    EXPECT_FALSE(written) << c.key << " " << c.name;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+  }
+}
+
+TEST(RegFileParserTest, EmptyStringIsWrittenAsRegeditWritesIt) {
+  CRegFileWriter writer;
+  std::string problem;
+  ASSERT_TRUE(writer.Key("HKEY_LOCAL_MACHINE\\K", problem));
+  ASSERT_TRUE(writer.Value("zero bytes", REG_SZ, "", problem));
+  ASSERT_TRUE(writer.Value("terminator only", REG_SZ, std::string(1, '\0'), problem));
+  EXPECT_NE(writer.Utf8Document().find("\"zero bytes\"=\"\"\n\"terminator only\"=\"\"\n"),
+            std::string::npos)
+      << writer.Utf8Document();
 }
 
 }  // namespace
