@@ -3,6 +3,9 @@
 // released.
 #include <orvane/platform/registry.h>
 
+#include <string>
+#include <vector>
+
 #include "RegistryCall.h"
 #include "RegistryName.h"
 
@@ -70,17 +73,37 @@ LONG OpenPath(HKEY handle, const std::vector<std::string>& names, bool create, S
 constexpr DWORD kKeyNameSize = 256;      // key names are at most 255 characters
 constexpr DWORD kValueNameSize = 16384;  // value names at most 16383
 
-// Always index 0: each deletion that succeeds removes the entry it was given.
-LONG DeleteSubkeys(HKEY key) {
+// Deletes every key below top, leaf first. The way down is kept on the heap, not the
+// stack, so a tree of any depth is deleted. Always index 0: each deletion that succeeds
+// removes the entry it was given.
+LONG DeleteSubkeys(HKEY top) {
+  struct SOpenKey {
+    HKEY key;
+    std::string name;  // in the key above it
+  };
+  std::vector<SOpenKey> down;
+  LONG rc;
   for (;;) {
+    const HKEY current = down.empty() ? top : down.back().key;
     char child[kKeyNameSize];
     DWORD childSize = kKeyNameSize;
-    const LONG rc = RegEnumKeyExA(key, 0, child, &childSize, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
-    if (rc != ERROR_SUCCESS) return rc;
-    const LONG deleted = RegDeleteTreeA(key, child);
-    if (deleted != ERROR_SUCCESS) return deleted;
+    rc = RegEnumKeyExA(current, 0, child, &childSize, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_SUCCESS) {
+      HKEY opened = nullptr;
+      rc = RegOpenKeyExA(current, child, 0, KEY_ALL_ACCESS, &opened);
+      if (rc != ERROR_SUCCESS) break;
+      down.push_back({opened, std::string(child, childSize)});
+      continue;
+    }
+    if (rc != ERROR_NO_MORE_ITEMS || down.empty()) break;
+    const SOpenKey leaf = down.back();
+    down.pop_back();
+    RegCloseKey(leaf.key);
+    rc = RegDeleteKeyA(down.empty() ? top : down.back().key, leaf.name.c_str());
+    if (rc != ERROR_SUCCESS) break;
   }
+  for (const SOpenKey& open : down) RegCloseKey(open.key);
+  return rc == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : rc;
 }
 
 LONG DeleteValues(HKEY key) {
