@@ -202,7 +202,7 @@ TEST_F(RegCommandTableTest, Delete) {
 TEST_F(RegCommandTableTest, Export) {
   const std::string file = m_store.File("out.reg");
   const std::string utf8 = "Windows Registry Editor Version 5.00\n\n[" + kShown +
-                           "]\n\"Empty\"=\"\"\n\"Text\"=\"t\"\n\n";
+                           "]\n\"Empty\"=\"\"\n\"Text\"=\"t\"\n\"Zero\"=hex(4):\n\n";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -217,6 +217,7 @@ TEST_F(RegCommandTableTest, Export) {
     unlink(file.c_str());
     SetValue(HKEY_LOCAL_MACHINE, kPath, "Text", REG_SZ, std::string("t\0", 2));
     SetValue(HKEY_LOCAL_MACHINE, kPath, "Empty", REG_SZ, "");  // no bytes at all
+    SetValue(HKEY_LOCAL_MACHINE, kPath, "Zero", REG_DWORD, "");
     SCOPED_TRACE(CommandLine(c.args));
     const SRun run = RunTool(c.args);
     EXPECT_EQ(run.status, c.status) << run.err;

@@ -56,6 +56,10 @@ TEST_F(RegImportSyntaxTest, LinesAfterAKey) {
        SnapshotEntry("E", REG_EXPAND_SZ, std::string("%PATH%\0", 7))},
       {"\"M\"=hex(7):4c,00,69,00,6e,00,65,00\n", 0,
        SnapshotEntry("M", REG_MULTI_SZ, std::string("Line\0", 5))},
+      // Values of any size, as Windows keeps them.
+      {"\"Z\"=hex(4):\n", 0, SnapshotEntry("Z", REG_DWORD, "")},
+      {"\"T\"=hex(4):01,02,03\n", 0, SnapshotEntry("T", REG_DWORD, "\x01\x02\x03")},
+      {"\"Q\"=hex(b):01\n", 0, SnapshotEntry("Q", REG_QWORD, "\x01")},
       // Only hex data continues onto the next line.
       {"\"A\"=dword:1234\\\n5678\n", 1, "in.reg:4: a '\\' at the end of a line continues only hex"},
       {"\"S\"=\"Test \\\nValue\"\n", 1, "in.reg:4: a '\\' at the end of a line continues only hex"},

@@ -39,6 +39,12 @@ TEST_F(RegistryValueTest, EveryTypeRoundTripsWithItsSizeAndMoreData) {
       {"empty binary", REG_BINARY, std::string()},
       {"none", REG_NONE, std::string("\x01", 1)},
       {"other type", 0x12345, std::string("xyz", 3)},
+      // Windows keeps a value of any size for every type, and so does the store.
+      {"empty dword", REG_DWORD, std::string()},
+      {"short dword", REG_DWORD, std::string("\x01\x02\x03", 3)},
+      {"long dword", REG_DWORD, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},
+      {"empty qword", REG_QWORD, std::string()},
+      {"short qword", REG_QWORD, std::string("\x01\x02\x03\x04", 4)},
   };
   for (const STypeCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -66,21 +72,6 @@ TEST_F(RegistryValueTest, EveryTypeRoundTripsWithItsSizeAndMoreData) {
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + exact), c.bytes);
     EXPECT_EQ(buffer[exact], 0xAA);  // nothing written past a terminated value
   }
-}
-
-TEST_F(RegistryValueTest, FixedSizeTypesRefuseOtherSizes) {
-  const BYTE bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  const struct {
-    DWORD type;
-    DWORD size;
-  } cases[] = {{REG_DWORD, 0}, {REG_DWORD, 3}, {REG_DWORD, 8}, {REG_QWORD, 4}, {REG_QWORD, 0}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(RegSetValueExA(m_key, "Fixed", 0, c.type, bytes, c.size), ERROR_INVALID_PARAMETER)
-        << c.type << "/" << c.size;
-  }
-  LONG rc = ERROR_SUCCESS;
-  Query(m_key, "Fixed", &rc);
-  EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryValueTest, StringSetWithoutTerminatorKeepsItsSizeAndIsTerminatedWhenRoomAllows) {

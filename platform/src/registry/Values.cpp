@@ -46,10 +46,6 @@ WINBASEAPI LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWOR
   LONG rc = CheckValueName(lpValueName, name);
   if (rc != ERROR_SUCCESS) return rc;
   if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
-  // Windows stores a short DWORD or QWORD as given; readers then misread it, so refuse it.
-  if ((dwType == REG_DWORD && cbData != sizeof(DWORD)) ||
-      (dwType == REG_QWORD && cbData != sizeof(ULONGLONG)))
-    return ERROR_INVALID_PARAMETER;
   return Store().Write([&]() -> LONG {
     SKeyRef ref;
     const LONG resolved = ResolveKey(hKey, KEY_SET_VALUE, ref);

@@ -16,10 +16,10 @@
 //   KEY_CREATE_SUB_KEY, KEY_ENUMERATE_SUB_KEYS); a call without the right gets
 //   ERROR_ACCESS_DENIED. A store file this process may not write reads normally and refuses
 //   writes with ERROR_ACCESS_DENIED.
-// - Value data is stored as given. REG_DWORD must be 4 bytes and REG_QWORD 8, or
-//   ERROR_INVALID_PARAMETER. A string stored without its terminator is returned with the
-//   size it was stored with; when the buffer has room, a terminator is written after it
-//   (two for REG_MULTI_SZ), not counted in the size.
+// - Value data is stored as given, of any size for every type, as Windows keeps it: a
+//   reader of a REG_DWORD or REG_QWORD checks the size it gets. A string stored without its
+//   terminator is returned with the size it was stored with; when the buffer has room, a
+//   terminator is written after it (two for REG_MULTI_SZ), not counted in the size.
 // - Subkeys and values enumerate in upper-cased name order (the default value first).
 //   On ERROR_MORE_DATA for a name, lpcchName is left as it was.
 // - RegDeleteKeyA refuses a key with subkeys, and the predefined keys and HKLM\Software,
