@@ -74,7 +74,7 @@ TEST_F(RegCommandTableTest, Add) {
       {{"add", kKey, "/v", "L", "/t", "REG_DWORD_LITTLE_ENDIAN", "/d", "0x12345678"}, 0,
        SnapshotEntry("L", REG_DWORD, "\x78\x56\x34\x12"), ""},
       {{"add", kKey, "/v", "G", "/t", "reg_dword_big_endian", "/d", "0x12345678"}, 0,
-       SnapshotEntry("G", 5, "\x12\x34\x56\x78"), ""},
+       SnapshotEntry("G", REG_DWORD_BIG_ENDIAN, "\x12\x34\x56\x78"), ""},
       {{"add", kKey, "/v", "M", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "#"}, 0,
        SnapshotEntry("M", REG_MULTI_SZ, twoNuls), ""},
       {{"add", kKey, "/v", "M", "/t", "REG_MULTI_SZ", "/d", "\\0"}, 0,
@@ -127,7 +127,7 @@ TEST_F(RegCommandTableTest, Query) {
     SetValue(HKEY_LOCAL_MACHINE, "Software\\Tool\\A", "V", REG_SZ, std::string("x\0", 2));
   };
   const auto bigEndian = [] {
-    SetValue(HKEY_LOCAL_MACHINE, kPath, "G", 5, std::string("\0\0\1\0", 4));
+    SetValue(HKEY_LOCAL_MACHINE, kPath, "G", REG_DWORD_BIG_ENDIAN, std::string("\0\0\1\0", 4));
   };
   const std::string key = kKey;
   const struct {

@@ -5,16 +5,6 @@
 
 #include <string>
 
-// Windows' numbers of the types that the platform's header does not name.
-#ifndef REG_DWORD_BIG_ENDIAN
-#define REG_DWORD_LITTLE_ENDIAN 4
-#define REG_DWORD_BIG_ENDIAN 5
-#define REG_LINK 6
-#define REG_RESOURCE_LIST 8
-#define REG_FULL_RESOURCE_DESCRIPTOR 9
-#define REG_RESOURCE_REQUIREMENTS_LIST 10
-#endif
-
 namespace regtool {
 
 // Windows' name of a type; REG_UNKNOWN(0x...) for a number without one.
