@@ -17,14 +17,28 @@ std::atomic<CLogger*>* UnregisteredEntries() {
   static CUnregisteredEntries table;
   return table.entries;
 }
+
+// The level word of an object that has not registered: it writes nothing.
+const std::atomic<int32_t> kUnregisteredWord{0};
 }  // namespace
 
 CModuleLogger::CModuleLogger(IUnknown* outer)
     : CInterfaceObject(outer),
+      CDelegatingUnknown<IInlineLevelCheck>(ControllingUnknown()),
       m_entries(UnregisteredEntries()),
       m_moduleName(kUnregisteredModuleName) {}
 
 CModuleLogger::~CModuleLogger() = default;
+
+void* CModuleLogger::FindInterface(REFIID riid) {
+  if (IsEqualIID(riid, IID_IInlineLevelCheck)) return static_cast<IInlineLevelCheck*>(this);
+  return CInterfaceObject::FindInterface(riid);
+}
+
+const std::atomic<int32_t>* STDMETHODCALLTYPE CModuleLogger::LevelWord() {
+  const LevelTable* table = m_levelTable.load(std::memory_order_acquire);
+  return table != nullptr ? &table->HighestWrittenLevel() : &kUnregisteredWord;
+}
 
 // A null name is refused and changes nothing: the object keeps its module and table.
 HRESULT STDMETHODCALLTYPE CModuleLogger::RegisterModule(const char* moduleName) {
@@ -43,7 +57,7 @@ bool STDMETHODCALLTYPE CModuleLogger::IsRegistered() {
 
 // Two loads when the level is in range. Entry 0 is null; levels outside 1..45 go nowhere.
 inline CLogger* CModuleLogger::RoutedLogger(int level) const {
-  std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
+  const std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
   if (__builtin_expect(!IsLogLevel(level), 0))
     return &g_nullLogger;
   return entries[level].load(std::memory_order_acquire);

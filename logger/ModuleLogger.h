@@ -1,4 +1,6 @@
 // The logger object a client module holds: its module name and its module's routing table.
+// Besides IModuleLogger it offers IInlineLevelCheck, the word of its module's table, for
+// callers that test a level before they call.
 #pragma once
 
 #include <atomic>
@@ -7,10 +9,16 @@
 #include <orvane/orvane.h>
 
 #include "registry/LevelTable.h"
+#include "serverkit/DelegatingUnknown.h"
 #include "serverkit/InterfaceObject.h"
 
-class CModuleLogger : public CInterfaceObject<IModuleLogger, IID_IModuleLogger> {
+class CModuleLogger : public CInterfaceObject<IModuleLogger, IID_IModuleLogger>,
+                      public CDelegatingUnknown<IInlineLevelCheck> {
  public:
+  using CInterfaceObject::AddRef;
+  using CInterfaceObject::QueryInterface;
+  using CInterfaceObject::Release;
+
   explicit CModuleLogger(IUnknown* outer);
   ~CModuleLogger() override;
 
@@ -21,7 +29,12 @@ class CModuleLogger : public CInterfaceObject<IModuleLogger, IID_IModuleLogger> 
   HRESULT STDMETHODCALLTYPE Reload() override;
   HRESULT STDMETHODCALLTYPE RegisterApplication(const char* applicationName) override;
 
+  const std::atomic<int32_t>* STDMETHODCALLTYPE LevelWord() override;
+
   IModuleLogger* Interface() { return this; }
+
+ protected:
+  void* FindInterface(REFIID riid) override;
 
  private:
   CLogger* RoutedLogger(int level) const;
@@ -33,6 +46,6 @@ class CModuleLogger : public CInterfaceObject<IModuleLogger, IID_IModuleLogger> 
   std::atomic<LevelTable*> m_levelTable{nullptr};
   // The table's entries, which never move: one load fewer on the logging path. Until the
   // module registers, a table that suppresses every level, so the path needs no null test.
-  std::atomic<std::atomic<CLogger*>*> m_entries;
+  std::atomic<const std::atomic<CLogger*>*> m_entries;
   std::string m_moduleName;
 };

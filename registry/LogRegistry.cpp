@@ -49,7 +49,6 @@ LONG CLogRegistry::s_liveCount = 0;
 
 CLogRegistry::CLogRegistry()
     : m_reloadThread(&ReloadTheRegistry),
-      m_defaultTable(kLevelCount),
       m_consoleLogger(new CConsoleLogger(m_applicationName)),
       m_fileLogger(new CFileLogger(m_applicationName)),
       m_eventLogger(ConnectedEventLogger(m_applicationName)),
@@ -121,7 +120,7 @@ const ACE_TCHAR* CLogRegistry::dll_name() { return ModulePath(); }
 LevelTable* CLogRegistry::FindOrAddModule(const std::string& moduleName) {
   auto found = m_modules.find(moduleName);
   if (found != m_modules.end()) return found->second;
-  LevelTable* table = new LevelTable(kLevelCount);
+  LevelTable* table = new LevelTable;
   CopyLevelTable(m_defaultTable, *table);
   m_modules.emplace(moduleName, table);
   return table;
@@ -156,10 +155,7 @@ HRESULT CLogRegistry::RegisterApplication(const char* applicationName, const cha
 }
 
 void CLogRegistry::FillLevelTable(LevelTable& table, int level) {
-  CLogger* current = m_selection.Current();
-  for (int i = kMinLevel; i <= kMaxLevel; ++i)
-    table[static_cast<size_t>(i)].store(i <= level ? current : m_nullLogger,
-                                        std::memory_order_release);
+  table.Route(level, m_selection.Current(), m_nullLogger);
 }
 
 void CLogRegistry::SelectOutputLogger(bool silenced) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ComBase.h"
+
 #if defined(ORVANE_PLATFORM_BUILD)
 #define WINBASEAPI extern "C" __attribute__((visibility("default")))
 #else
@@ -143,12 +145,7 @@ inline HRESULT HRESULT_FROM_WIN32(unsigned long x) {
 #define ERROR_TIMEOUT 1460L
 
 // ---- GUIDs -----------------------------------------------------------------------------
-struct GUID {
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
-};
+typedef orvane::GUID GUID;
 typedef GUID IID;
 typedef GUID CLSID;
 typedef GUID* LPGUID;
@@ -161,5 +158,3 @@ typedef const CLSID& REFCLSID;
 inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
 inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return IsEqualGUID(a, b); }
-inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
-inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }

@@ -3,11 +3,7 @@
 
 #include "types.h"
 
-struct IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) = 0;
-  virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
-  virtual ULONG STDMETHODCALLTYPE Release() = 0;
-};
+typedef orvane::IUnknown IUnknown;
 typedef IUnknown* LPUNKNOWN;
 
 struct IClassFactory : IUnknown {

@@ -1,0 +1,58 @@
+// The logger object's class id and its interfaces, in namespace orvane and without a macro.
+// <orvane/orvane.h> gives the same under their global names, with the platform's types.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <orvane/platform/ComBase.h>
+
+namespace orvane {
+
+// {7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}
+inline constexpr GUID CLSID_OrvaneLogger = {
+    0x7A3C61E2, 0x5B1D, 0x4F0A, {0x9C, 0x2E, 0x3D, 0x81, 0xB7, 0xA4, 0x0F, 0x15}};
+
+// {C2E94A57-8D36-4B1F-A0E5-61F2D9B3C7A8}
+inline constexpr GUID IID_IModuleLogger = {
+    0xC2E94A57, 0x8D36, 0x4B1F, {0xA0, 0xE5, 0x61, 0xF2, 0xD9, 0xB3, 0xC7, 0xA8}};
+
+// {0DC054FC-E8AF-4F9A-BC72-7D6CA3F715AD}
+inline constexpr GUID IID_IInlineLevelCheck = {
+    0x0DC054FC, 0xE8AF, 0x4F9A, {0xBC, 0x72, 0x7D, 0x6C, 0xA3, 0xF7, 0x15, 0xAD}};
+
+// Clients call by slot position: the order of these operations is fixed.
+struct IModuleLogger : IUnknown {
+  // Names this object's module (once; a later call switches the object to another module).
+  // Always S_OK for a name; E_POINTER for a null name, which changes nothing.
+  virtual HRESULT RegisterModule(const char* moduleName) = 0;
+  // True once RegisterModule has named a module.
+  virtual bool IsRegistered() = 0;
+  // Writes text at level (1 = most severe .. 45) if the settings let it through. Takes no
+  // lock and allocates nothing. Levels outside 1..45 write nothing; a null text logs "".
+  virtual void Log(int level, const char* text) = 0;
+  // True when Log at this level would write nothing (ask before formatting costly text).
+  virtual bool IsSuppressed(int level) = 0;
+  // Re-reads the settings now: S_OK, or E_FAIL when the settings cannot be opened.
+  virtual HRESULT Reload() = 0;
+  // Names the application (for the process). Always S_OK for a name; E_POINTER for null.
+  virtual HRESULT RegisterApplication(const char* applicationName) = 0;
+};
+
+// For C++ callers that test a level themselves and skip the call for a suppressed one. The
+// same object as its IModuleLogger, reached with QueryInterface.
+struct IInlineLevelCheck : IUnknown {
+  // The highest level that the object's module writes now, 0 when it writes none: a line at
+  // level L is written exactly when 1 <= L <= *word, as IsSuppressed says. Every load of the
+  // settings updates the word in place; read it with a relaxed load, without a lock. It is
+  // the word of the module registered at the time of the call (before RegisterModule, one
+  // that stays 0): ask again after RegisterModule. It lives as long as the object.
+  virtual const std::atomic<int32_t>* LevelWord() = 0;
+};
+
+// A line at level is written when the word allows it: one subtraction and one comparison.
+inline bool LevelWordWrites(int32_t word, int level) {
+  return static_cast<uint32_t>(level) - 1u < static_cast<uint32_t>(word);
+}
+
+}  // namespace orvane
