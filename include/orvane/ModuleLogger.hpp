@@ -1,43 +1,72 @@
 // A small header-only helper for C++ clients of Orvane: one object per module.
 //
-//   orvane::ComInitializer com;            // once per thread that creates loggers
-//   orvane::ModuleLogger log("netio");     // creates the logger, names the module
+//   orvane::ModuleLogger log("netio");     // names the module; the logger comes on first use
 //   log.Log(20, "connection refused");
 //   log.Logf(35, "%d items", n);           // formats only when level 35 is written
 //   log.Stream(40) << "x=" << x;           // the same, stream style
 //
-// Creation failures are reported by ok() and status(), never thrown; every call on a
-// helper that failed to create its logger does nothing. The helper may be used from any
-// thread: the logger object takes no lock.
+// The helper makes its logger object on first use, on whatever thread that is: a thread
+// without COM gets it for the creation and gives it back after, so a helper at namespace
+// scope works. Creation failures are reported by ok() and status(), never thrown; every call
+// on a helper without a logger does nothing. A suppressed level costs a load and a compare
+// here, with no call. The helper may be shared by threads.
+//
+// Everything is in namespace orvane: this header defines no macro and no global name.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 
-#include <orvane/orvane.h>
-#include <orvane/platform/com.h>
+#include <orvane/LoggerInterfaces.h>
 
 namespace orvane {
+
+namespace detail {
+// The platform's COM runtime, by the names liborvane-platform exports. Declared here rather
+// than taken from the platform's headers, which bring its macros and global names.
+extern "C" {
+HRESULT CoInitializeEx(void* reserved, uint32_t model);
+void CoUninitialize();
+HRESULT CoCreateInstance(const GUID& classId, IUnknown* outer, uint32_t context, const GUID& interfaceId,
+                         void** object);
+}
+constexpr uint32_t kMultithreaded = 0x0;
+constexpr uint32_t kApartmentThreaded = 0x2;
+constexpr uint32_t kInprocServer = 0x1;
+constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003u);
+constexpr HRESULT kUnexpected = static_cast<HRESULT>(0x8000FFFFu);
+constexpr HRESULT kNotInitialized = static_cast<HRESULT>(0x800401F0u);
+
+// Words that stand in for a module's until there is one. Before first use every level takes
+// the slow path, which makes the object; a helper without a logger lets nothing through.
+inline const std::atomic<int32_t> kFirstUseWord{45};
+inline const std::atomic<int32_t> kNothingWord{0};
+}  // namespace detail
 
 // Initialises COM on the calling thread for the helper's lifetime (multithreaded
 // apartment). A thread already initialised in the other model keeps its own; status()
 // then tells RPC_E_CHANGED_MODE and the destructor leaves COM alone.
 class ComInitializer {
  public:
-  explicit ComInitializer(DWORD model = COINIT_MULTITHREADED)
-      : m_status(CoInitializeEx(nullptr, model)) {}
+  static constexpr uint32_t kMultithreaded = detail::kMultithreaded;
+  static constexpr uint32_t kApartmentThreaded = detail::kApartmentThreaded;
+
+  explicit ComInitializer(uint32_t model = kMultithreaded) : m_status(detail::CoInitializeEx(nullptr, model)) {}
   ~ComInitializer() {
-    if (SUCCEEDED(m_status)) CoUninitialize();
+    if (m_status >= 0) detail::CoUninitialize();
   }
   ComInitializer(const ComInitializer&) = delete;
   ComInitializer& operator=(const ComInitializer&) = delete;
 
-  bool ok() const { return SUCCEEDED(m_status); }
+  bool ok() const { return m_status >= 0; }
   HRESULT status() const { return m_status; }
 
  private:
@@ -51,9 +80,7 @@ class ModuleLogger;
 class LineStream {
  public:
   LineStream(LineStream&& other) noexcept
-      : m_logger(std::exchange(other.m_logger, nullptr)),
-        m_level(other.m_level),
-        m_text(std::move(other.m_text)) {}
+      : m_logger(std::exchange(other.m_logger, nullptr)), m_level(other.m_level), m_text(std::move(other.m_text)) {}
   LineStream(const LineStream&) = delete;
   LineStream& operator=(const LineStream&) = delete;
   LineStream& operator=(LineStream&&) = delete;
@@ -83,48 +110,51 @@ class LineStream {
 
 class ModuleLogger {
  public:
-  // Creates the logger object and names its module; with an application name, also names
-  // the process's application (do that first, so the module's own notice carries it).
+  // Names the module and, optionally, the process's application (registered first, so that
+  // the module's own notice carries it). Nothing is created until the helper is first used.
   explicit ModuleLogger(const char* moduleName, const char* applicationName = nullptr) {
-    m_status = CoCreateInstance(CLSID_OrvaneLogger, nullptr, CLSCTX_INPROC_SERVER, IID_IModuleLogger,
-                                reinterpret_cast<LPVOID*>(&m_logger));
-    if (FAILED(m_status)) {
-      m_logger = nullptr;
+    if (moduleName == nullptr) {
+      SetNoLogger(detail::kPointer);
       return;
     }
-    if (applicationName != nullptr) m_status = m_logger->RegisterApplication(applicationName);
-    if (SUCCEEDED(m_status)) m_status = m_logger->RegisterModule(moduleName);
-    if (FAILED(m_status)) Reset();
+    m_moduleName = moduleName;
+    if (applicationName != nullptr) m_applicationName = applicationName;
+    m_hasApplication = applicationName != nullptr;
   }
   ~ModuleLogger() { Reset(); }
 
-  // A moved-from helper holds no logger, as one whose creation failed.
-  ModuleLogger(ModuleLogger&& other) noexcept
-      : m_logger(std::exchange(other.m_logger, nullptr)), m_status(std::exchange(other.m_status, kNoLogger)) {}
+  // Not while another thread uses either helper. A moved-from helper holds no logger, as
+  // one whose creation failed.
+  ModuleLogger(ModuleLogger&& other) noexcept { Take(other); }
   ModuleLogger& operator=(ModuleLogger&& other) noexcept {
     if (this != &other) {
       Reset();
-      m_logger = std::exchange(other.m_logger, nullptr);
-      m_status = std::exchange(other.m_status, kNoLogger);
+      Take(other);
     }
     return *this;
   }
   ModuleLogger(const ModuleLogger&) = delete;
   ModuleLogger& operator=(const ModuleLogger&) = delete;
 
-  // Whether the logger was created and its module registered; status() says why not.
-  bool ok() const { return m_logger != nullptr; }
-  HRESULT status() const { return m_status; }
+  // Whether the logger was created and its module registered; status() says why not. Both
+  // create the logger if it does not exist yet.
+  bool ok() const { return Object() != nullptr; }
+  HRESULT status() const {
+    Object();
+    return m_status;
+  }
   // The underlying object, still owned by the helper; null when creation failed.
-  IModuleLogger* get() const { return m_logger; }
+  IModuleLogger* get() const { return Object(); }
 
   void Log(int level, const char* text) const {
-    if (m_logger != nullptr) m_logger->Log(level, text);
+    if (LevelWordWrites(Word(), level)) LogThroughObject(level, text);
   }
-  void Log(int level, const std::string& text) const { Log(level, text.c_str()); }
+  void Log(int level, const std::string& text) const {
+    if (LevelWordWrites(Word(), level)) LogThroughObject(level, text.c_str());
+  }
 
   // True when a line at this level would be written nowhere (also when creation failed).
-  bool IsSuppressed(int level) const { return m_logger == nullptr || m_logger->IsSuppressed(level); }
+  bool IsSuppressed(int level) const { return !LevelWordWrites(Word(), level) || SuppressedAfterFirstUse(level); }
 
   // printf-style; nothing is formatted for a suppressed level.
   void Logf(int level, const char* format, ...) const __attribute__((format(printf, 3, 4))) {
@@ -137,20 +167,119 @@ class ModuleLogger {
 
   // Stream-style: log.Stream(35) << "x=" << x; the line is logged at the end of the
   // statement, and nothing is formatted for a suppressed level.
-  LineStream Stream(int level) const { return LineStream(IsSuppressed(level) ? nullptr : m_logger, level); }
+  LineStream Stream(int level) const { return LineStream(IsSuppressed(level) ? nullptr : Object(), level); }
 
   // Re-reads the settings now; E_UNEXPECTED on a helper without a logger.
-  HRESULT Reload() const { return m_logger != nullptr ? m_logger->Reload() : kNoLogger; }
+  HRESULT Reload() const {
+    IModuleLogger* logger = Object();
+    return logger != nullptr ? logger->Reload() : detail::kUnexpected;
+  }
 
  private:
-  static constexpr HRESULT kNoLogger = E_UNEXPECTED;
+  enum State { kFresh, kCreating, kReady };
+
+  int32_t Word() const { return m_word.load(std::memory_order_acquire)->load(std::memory_order_relaxed); }
+
+  // Everything below runs only for a level that is written, or before the first use: kept
+  // out of line so that a suppressed call site stays a load, a compare and a branch.
+  __attribute__((noinline)) void LogThroughObject(int level, const char* text) const {
+    if (IModuleLogger* logger = Object()) logger->Log(level, text);
+  }
+
+  __attribute__((noinline)) bool SuppressedAfterFirstUse(int level) const {
+    IModuleLogger* logger = Object();
+    if (logger == nullptr) return true;
+    return m_wordIsTheModules ? !LevelWordWrites(Word(), level) : logger->IsSuppressed(level);
+  }
+
+  IModuleLogger* Object() const {
+    if (m_state.load(std::memory_order_acquire) != kReady) CreateOnce();
+    return m_logger;
+  }
+
+  // The first user creates; any other waits for it. Creation is a one-off of milliseconds,
+  // so the others yield rather than sleep on a lock that every helper would have to carry.
+  __attribute__((noinline)) void CreateOnce() const {
+    int expected = kFresh;
+    if (m_state.compare_exchange_strong(expected, kCreating, std::memory_order_acq_rel)) {
+      Create();
+      m_state.store(kReady, std::memory_order_release);
+      return;
+    }
+    while (m_state.load(std::memory_order_acquire) != kReady) std::this_thread::yield();
+  }
+
+  // On a thread without COM (a helper at namespace scope used before main, a thread the
+  // program did not set up), COM is initialised for the creation and given back after it:
+  // the object needs no COM on the threads that use it.
+  void Create() const {
+    HRESULT result = CreateObject();
+    bool initialisedHere = false;
+    if (result == detail::kNotInitialized) {
+      result = detail::CoInitializeEx(nullptr, detail::kMultithreaded);
+      initialisedHere = result >= 0;
+      if (initialisedHere) result = CreateObject();
+    }
+    if (result >= 0 && m_hasApplication) result = m_logger->RegisterApplication(m_applicationName.c_str());
+    if (result >= 0) result = m_logger->RegisterModule(m_moduleName.c_str());
+    if (result >= 0) UseLevelWord();
+    if (initialisedHere) detail::CoUninitialize();
+    if (result < 0) {
+      if (m_logger != nullptr) m_logger->Release();
+      m_logger = nullptr;
+      SetNoLogger(result);
+      return;
+    }
+    m_status = result;
+  }
+
+  HRESULT CreateObject() const {
+    void* object = nullptr;
+    const HRESULT result = detail::CoCreateInstance(CLSID_OrvaneLogger, nullptr, detail::kInprocServer,
+                                                    IID_IModuleLogger, &object);
+    m_logger = result >= 0 ? static_cast<IModuleLogger*>(object) : nullptr;
+    return result;
+  }
+
+  // A server without the inline check is asked at every call, as before it.
+  void UseLevelWord() const {
+    void* check = nullptr;
+    if (m_logger->QueryInterface(IID_IInlineLevelCheck, &check) < 0 || check == nullptr) return;
+    const std::atomic<int32_t>* word = static_cast<IInlineLevelCheck*>(check)->LevelWord();
+    static_cast<IInlineLevelCheck*>(check)->Release();
+    if (word == nullptr) return;
+    m_wordIsTheModules = true;
+    m_word.store(word, std::memory_order_release);
+  }
+
+  void SetNoLogger(HRESULT status) const {
+    m_status = status;
+    m_word.store(&detail::kNothingWord, std::memory_order_release);
+    m_state.store(kReady, std::memory_order_release);
+  }
 
   void Reset() {
-    if (m_logger != nullptr) m_logger->Release();
+    if (m_state.load(std::memory_order_acquire) == kReady && m_logger != nullptr) m_logger->Release();
     m_logger = nullptr;
   }
 
+  void Take(ModuleLogger& other) {
+    const int state = other.m_state.load(std::memory_order_acquire);
+    m_moduleName = std::move(other.m_moduleName);
+    m_applicationName = std::move(other.m_applicationName);
+    m_hasApplication = other.m_hasApplication;
+    m_logger = std::exchange(other.m_logger, nullptr);
+    m_status = other.m_status;
+    m_wordIsTheModules = other.m_wordIsTheModules;
+    m_word.store(other.m_word.load(std::memory_order_relaxed), std::memory_order_release);
+    m_state.store(state, std::memory_order_release);
+    other.m_wordIsTheModules = false;
+    other.SetNoLogger(detail::kUnexpected);
+  }
+
   void LogFormatted(int level, const char* format, va_list args) const {
+    IModuleLogger* logger = Object();
+    if (logger == nullptr) return;
     char small[512];
     va_list again;
     va_copy(again, args);
@@ -160,7 +289,7 @@ class ModuleLogger {
       return;
     }
     if (static_cast<size_t>(length) < sizeof small) {
-      m_logger->Log(level, small);
+      logger->Log(level, small);
       va_end(again);
       return;
     }
@@ -168,12 +297,19 @@ class ModuleLogger {
     char* large = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
     if (large != nullptr) std::vsnprintf(large, static_cast<size_t>(length) + 1, format, again);
     va_end(again);
-    m_logger->Log(level, large != nullptr ? large : small);
+    logger->Log(level, large != nullptr ? large : small);
     std::free(large);
   }
 
-  IModuleLogger* m_logger = nullptr;
-  HRESULT m_status = kNoLogger;
+  // Read on every call; the rest only after the state has said kReady.
+  mutable std::atomic<const std::atomic<int32_t>*> m_word{&detail::kFirstUseWord};
+  mutable std::atomic<int> m_state{kFresh};
+  mutable IModuleLogger* m_logger = nullptr;
+  mutable HRESULT m_status = detail::kUnexpected;
+  mutable bool m_wordIsTheModules = false;
+  std::string m_moduleName;
+  std::string m_applicationName;
+  bool m_hasApplication = false;
 };
 
 // A destructor must not throw: a line whose text cannot be had (out of memory) is lost.

@@ -1,10 +1,17 @@
-// The C++ helper of ModuleLogger.hpp over the real server, in this process.
+// The C++ helper of ModuleLogger.hpp over the real server, in this process, and a client of
+// it that the header must leave alone.
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include <orvane/ModuleLogger.hpp>
+#include <orvane/orvane.h>
+#include <orvane/platform/com.h>
 
 #include "ProcessRunner.h"
 #include "RegisteredStore.h"
@@ -65,6 +72,118 @@ TEST_F(ClientHeaderTest, LogsThroughTheComponentAndFormatsOnlyWhatIsWritten) {
   EXPECT_EQ(text.find("suppressed"), std::string::npos) << text;
 }
 
+// The helper tests levels against its module's word and asks the object nothing; its answers
+// must still be the object's, for every level and after every change of the settings.
+TEST_F(ClientHeaderTest, TheInlineCheckAnswersAsTheObjectDoes) {
+  orvane::ModuleLogger log("netio", "Billing");
+  ASSERT_TRUE(log.ok());
+  OutputCapture console(1);
+  for (DWORD level : {35u, 0u, 45u, 7u}) {
+    settings::SetDword(settings::ModuleKey("Billing", "netio"), "DefaultLogLevel", level);
+    ASSERT_EQ(log.Reload(), S_OK);
+    for (int at = -1; at <= 46; ++at)
+      EXPECT_EQ(log.IsSuppressed(at), log.get()->IsSuppressed(at)) << "module level " << level << ", level " << at;
+  }
+  settings::SetOutputType(settings::kRoot, OutputType::None);
+  ASSERT_EQ(log.Reload(), S_OK);
+  for (int at = -1; at <= 46; ++at) EXPECT_TRUE(log.IsSuppressed(at)) << at;
+}
+
+// The helper makes its object when first used: one made before Orvane was registered works
+// once it is.
+TEST(ClientHeaderFirstUse, AHelperMadeBeforeRegistrationWorksOnceRegistered) {
+  orvane::ComInitializer com;
+  std::optional<orvane::ModuleLogger> log;
+  std::optional<RegisteredStore> store;
+  {
+    TempStore unregistered;
+    log.emplace("netio", "Billing");
+  }
+  store.emplace();
+  settings::SetOutputType(settings::kRoot, OutputType::Console);
+  settings::SetDword(settings::ApplicationKey("Billing"), "DefaultLogLevel", 35);
+  OutputCapture console(1);
+  log->Log(20, "first use");
+  EXPECT_TRUE(log->ok()) << std::hex << log->status();
+  log.reset();
+  EXPECT_NE(console.Text().find("[#Error    Billing(netio)] first use\n"), std::string::npos) << console.Text();
+  CoFreeUnusedLibraries();
+}
+
+// A thread without COM: the helper initialises it for the creation and gives it back.
+TEST(ClientHeaderFirstUse, OnAThreadWithoutComTheHelperBringsAndBalancesIt) {
+  RegisteredStore store;
+  settings::SetOutputType(settings::kRoot, OutputType::Console);
+  settings::SetDword(settings::ApplicationKey("Billing"), "DefaultLogLevel", 35);
+  OutputCapture console(1);
+  std::thread([] {
+    orvane::ModuleLogger log("netio", "Billing");
+    log.Log(20, "without COM");
+    EXPECT_TRUE(log.ok()) << std::hex << log.status();
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK) << "the helper left COM initialised";
+    CoUninitialize();
+  }).join();
+  EXPECT_NE(console.Text().find("Billing(netio)] without COM\n"), std::string::npos) << console.Text();
+  CoFreeUnusedLibraries();
+}
+
+// The header's macros, by the compiler's own account, less those of the standard headers it
+// includes: none may be left.
+std::set<std::string> MacrosOf(const std::string& source) {
+  ProcessRunner runner;
+  runner.SetEnv("CXX", ORVANE_TEST_CXX);
+  runner.SetEnv("INCLUDES", "-I" + SourcePath("include") + " -I" + SourcePath("platform/include"));
+  const ProcessResult result = runner.Run({"bash", "-c", "\"$CXX\" -std=c++17 $INCLUDES -dM -E -x c++ -"}, source);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::set<std::string> names;
+  std::istringstream lines(result.out);
+  const std::regex define("#define ([A-Za-z_0-9]+)");
+  std::smatch match;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_search(line, match, define)) names.insert(match[1]);
+  return names;
+}
+
+std::string StandardIncludesOf(const std::vector<std::string>& headers) {
+  std::string includes;
+  const std::regex include("#include <([^>]+)>");
+  for (const std::string& header : headers) {
+    std::ifstream in(SourcePath(header));
+    for (std::string line; std::getline(in, line);) {
+      std::smatch match;
+      if (std::regex_search(line, match, include) && match[1].str().rfind("orvane/", 0) != 0)
+        includes += "#include <" + match[1].str() + ">\n";
+    }
+  }
+  return includes;
+}
+
+TEST(ClientHeaderIsClean, ItDefinesNoMacro) {
+  const std::string standard = StandardIncludesOf(
+      {"include/orvane/ModuleLogger.hpp", "include/orvane/LoggerInterfaces.h", "platform/include/orvane/platform/ComBase.h"});
+  ASSERT_NE(standard.find("#include <atomic>"), std::string::npos) << standard;
+  const std::set<std::string> baseline = MacrosOf(standard);
+  const std::set<std::string> withHeader = MacrosOf(standard + "#include <orvane/ModuleLogger.hpp>\n");
+  std::vector<std::string> added;
+  for (const std::string& name : withHeader)
+    if (baseline.count(name) == 0) added.push_back(name);
+  EXPECT_TRUE(added.empty()) << ::testing::PrintToString(added);
+  // The check itself sees the platform's macros where they are asked for.
+  EXPECT_EQ(MacrosOf(standard + "#include <orvane/orvane.h>\n").count("S_OK"), 1u);
+}
+
+// Global names of the client's own, and a logger at namespace scope used before main, in
+// main and on a thread, with no COM set up by the program.
+TEST(ClientHeaderIsClean, AClientWithNamesOfItsOwnAndANamespaceScopeLoggerRuns) {
+  RegisteredStore store;
+  settings::SetOutputType(settings::kRoot, OutputType::Console);
+  settings::SetDword(settings::ApplicationKey("Billing"), "DefaultLogLevel", 35);
+  const ProcessResult result = ProcessRunner().Run({BuildPath("tests/orvane-clean-client")});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  for (const char* text : {"] before main\n", "] from main: 1\n", "] from a thread\n"})
+    EXPECT_NE(result.out.find(std::string("[#Error    Billing(netio)") + text), std::string::npos) << result.out;
+}
+
 TEST_F(ClientHeaderTest, LogfWritesALongLineWhole) {
   OutputCapture console(1);
   const std::string longText(5000, 'x');
@@ -117,11 +236,6 @@ void ExpectInert(const orvane::ModuleLogger& log, HRESULT expected) {
   log.Log(1, "nothing");
   log.Logf(1, "%s", "nothing");
   log.Stream(1) << "nothing";
-}
-
-TEST(ClientHeaderFailures, WithoutComOnTheThread) {
-  RegisteredStore store;
-  std::thread([] { ExpectInert(orvane::ModuleLogger("netio"), CO_E_NOTINITIALIZED); }).join();
 }
 
 TEST(ClientHeaderFailures, WhenOrvaneIsNotRegistered) {

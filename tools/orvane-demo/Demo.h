@@ -5,6 +5,7 @@
 #include <string>
 
 #include <orvane/ModuleLogger.hpp>
+#include <orvane/platform/windows.h>
 
 #include "DemoOptions.h"
 #include "Operator.h"
