@@ -92,29 +92,6 @@ void BM_ConfigurationLoad(benchmark::State& state) {
   session.ConfigureModules(0, 30);
 }
 
-long ResidentKiB() {
-  FILE* statm = std::fopen("/proc/self/statm", "r");
-  long size = 0, resident = 0;
-  if (statm != nullptr) {
-    if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// Registers 10,000 modules in the registry and reports what they added to the resident set.
-void BM_ResidentSizeOf10000Modules(benchmark::State& state) {
-  CClientSession& session = CClientSession::Get();
-  session.SetOutput(OutputType::None);
-  IModuleLogger* object = session.Create("first");
-  if (object == nullptr) return state.SkipWithError("no logger object");
-  const long before = ResidentKiB();
-  for (auto _ : state)
-    for (int i = 0; i < 10000; ++i) object->RegisterModule(("many" + std::to_string(i)).c_str());
-  state.counters["resident_kib"] = static_cast<double>(ResidentKiB() - before);
-  object->Release();
-}
-
 }  // namespace
 
 BENCHMARK(BM_LogSuppressed);
@@ -125,14 +102,13 @@ BENCHMARK(BM_IsSuppressed);
 BENCHMARK(BM_LogToFile)->Threads(1)->Iterations(kFileLines)->UseRealTime();
 BENCHMARK(BM_LogToFile)->Threads(4)->Iterations(kFileLines / 4)->UseRealTime();
 BENCHMARK(BM_ConfigurationLoad)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ResidentSizeOf10000Modules)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 namespace {
 // The client's Log crosses into the server library, so the floor it is held to crosses into a
 // library too; the floor inside the executable is shown beside it.
 const RatioRow kSuppressedFloor("suppressed Log / indirect-call floor into a library (time)",
                                 "BM_LogSuppressed", "BM_IndirectCallFloorIntoLibrary",
-                                RatioRow::kTime, "<= 1.5");
+                                RatioRow::kTime, "<= 1.3");
 const RatioRow kSuppressedExeFloor("suppressed Log / indirect-call floor in the executable (time)",
                                    "BM_LogSuppressed", "BM_IndirectCallFloor", RatioRow::kTime,
                                    "(for reference)");
@@ -166,6 +142,4 @@ const RatioRow kObjectFileAllocations("Log to file through the object: heap allo
 const RatioRow kLoad500to1("configuration load, 500 modules / 1 module (time)",
                            "BM_ConfigurationLoad/500", "BM_ConfigurationLoad/1", RatioRow::kTime,
                            "(for reference)");
-const RatioRow kResident("resident KiB added by 10,000 modules", "BM_ResidentSizeOf10000Modules/iterations:1",
-                         "resident_kib", RatioRow::kCounter, "(for reference)");
 }  // namespace

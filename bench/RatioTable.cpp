@@ -46,6 +46,8 @@ void CRatioReporter::PrintRatios() const {
       const auto counter = numerator->second.counters.find(row->denominator);
       known = counter != numerator->second.counters.end();
       if (known) value = counter->second;
+    } else if (known && row->measure == RatioRow::kAbsoluteTime) {
+      value = numerator->second.realTime;
     } else if (known && denominator != m_results.end()) {
       value = row->measure == RatioRow::kThroughput
                   ? numerator->second.itemsPerSecond / denominator->second.itemsPerSecond

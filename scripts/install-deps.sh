@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   libace-dev libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev liblog4cxx-dev libboost-log-dev
   rsyslog systemd
   clang libclang-rt-14-dev
 )
