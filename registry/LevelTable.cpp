@@ -5,10 +5,10 @@
 template <typename EntryAt>
 void LevelTable::Store(int32_t highestWritten, EntryAt entryAt) {
   const bool falls = highestWritten < m_highestWritten.load(std::memory_order_relaxed);
-  if (falls) m_highestWritten.store(highestWritten, std::memory_order_seq_cst);
+  if (falls) m_highestWritten.store(highestWritten, std::memory_order_release);
   for (int level = kMinLevel; level <= kMaxLevel; ++level)
-    m_entries[level].store(entryAt(level), std::memory_order_seq_cst);
-  if (!falls) m_highestWritten.store(highestWritten, std::memory_order_seq_cst);
+    m_entries[level].store(entryAt(level), std::memory_order_release);
+  if (!falls) m_highestWritten.store(highestWritten, std::memory_order_release);
 }
 
 void LevelTable::Route(int level, CLogger* logger, CLogger* nowhere) {
