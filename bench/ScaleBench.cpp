@@ -1,5 +1,7 @@
 // How Orvane's costs grow with the work: many registered modules (a load, the resident
 // memory they take) and a long text (its cost per byte, and no copy of it on the way).
+#include <malloc.h>
+
 #include <orvane/ModuleLogger.hpp>
 
 #include <fstream>
@@ -21,24 +23,30 @@ long ResidentKiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Heap bytes in use: unlike the resident size, it grows even when freed memory is reused.
+long HeapInUseKiB() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+
 // Registers range(0) modules of their own, then times a load with all of them registered.
-// resident_kib is what the registrations added to the process; Google Benchmark calls this
-// function more than once, and only the first call registers anything.
+// resident_kib and heap_kib are what the registrations added to the process; Google
+// Benchmark calls this function more than once, and only the first call registers anything.
 void BM_RegisteredModules(benchmark::State& state) {
-  static std::map<int64_t, double> residentAdded;
+  static std::map<int64_t, std::pair<double, double>> added;
   CClientSession& session = CClientSession::Get();
   session.SetOutput(OutputType::None);
   session.SetApplicationLevel(35);
   const int modules = static_cast<int>(state.range(0));
   const std::string prefix = "scale" + std::to_string(modules) + "-";
-  const long before = ResidentKiB();
+  const long residentBefore = ResidentKiB();
+  const long heapBefore = HeapInUseKiB();
   IModuleLogger* loader = session.Create((prefix + "0").c_str());
   if (loader == nullptr) return state.SkipWithError("no logger object");
-  if (residentAdded.count(modules) == 0) {
+  if (added.count(modules) == 0) {
     for (int i = 1; i < modules; ++i) loader->RegisterModule((prefix + std::to_string(i)).c_str());
-    residentAdded[modules] = static_cast<double>(ResidentKiB() - before);
+    added[modules] = {static_cast<double>(ResidentKiB() - residentBefore),
+                      static_cast<double>(HeapInUseKiB() - heapBefore)};
   }
-  state.counters["resident_kib"] = residentAdded[modules];
+  state.counters["resident_kib"] = added[modules].first;
+  state.counters["heap_kib"] = added[modules].second;
   for (auto _ : state)
     if (FAILED(loader->Reload())) return state.SkipWithError("the load failed");
   loader->Release();
@@ -82,8 +90,10 @@ const RatioRow kLoad10("load with 10 registered modules, us", "BM_RegisteredModu
                        "(for reference)");
 const RatioRow kLoad10000("load: 10,000 / 10 registered modules (time)", "BM_RegisteredModules/10000",
                           "BM_RegisteredModules/10", RatioRow::kTime, "(for reference)");
-const RatioRow kResident100("resident KiB added by 100 registered modules", "BM_RegisteredModules/100",
-                            "resident_kib", RatioRow::kCounter, "(for reference)");
+const RatioRow kHeap100("heap KiB added by 100 registered modules", "BM_RegisteredModules/100", "heap_kib",
+                        RatioRow::kCounter, "(for reference)");
+const RatioRow kHeap10000("heap KiB added by 10,000 registered modules", "BM_RegisteredModules/10000", "heap_kib",
+                          RatioRow::kCounter, "(for reference)");
 const RatioRow kResident10000("resident KiB added by 10,000 registered modules", "BM_RegisteredModules/10000",
                               "resident_kib", RatioRow::kCounter, "(for reference)");
 const RatioRow kLongText("a 10 MB text / a 1 MB text (time, linear is 10)", "BM_LongText/10485760/iterations:5",
