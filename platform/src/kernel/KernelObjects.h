@@ -16,6 +16,9 @@ enum class ObjectType { Event, Thread };
 // bits above count signals, so a sleeper that read the word just before a Signal never
 // misses it. Sleeping is a futex on the word: no user-space lock and no condition variable,
 // so a forked child inherits nothing that another thread held.
+//
+// A wait for any of several objects cannot sleep on all their words at once: while such a
+// waiter exists, every Signal also bumps one process-wide word, on which it sleeps.
 class WaitableObject {
  public:
   WaitableObject(ObjectType type, bool manualReset, bool initialState);
@@ -29,8 +32,13 @@ class WaitableObject {
   bool IsSignalled() const;
   // WAIT_OBJECT_0 or WAIT_TIMEOUT; an auto-reset object is consumed by the waiter it wakes.
   DWORD Wait(DWORD milliseconds);
+  // The index of the first signalled object (consumed if auto-reset), or WAIT_TIMEOUT.
+  static DWORD WaitForAny(WaitableObject* const* objects, DWORD count, DWORD milliseconds);
 
  private:
+  // Takes the signalled state if it is set (consumes it for an auto-reset object).
+  bool TryTake();
+
   const ObjectType m_type;
   const bool m_manualReset;
   std::atomic<uint32_t> m_word;

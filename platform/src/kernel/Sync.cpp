@@ -18,6 +18,10 @@ namespace {
 const uint32_t kSignalled = 1u;
 const uint32_t kSignalCount = 2u;
 
+// Threads inside WaitForAny, and the word they sleep on (see WaitableObject).
+std::atomic<uint32_t> g_anyWaiters{0};
+std::atomic<uint32_t> g_anySignal{0};
+
 struct timespec DeadlineAfter(DWORD milliseconds) {
   struct timespec deadline;
   clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -51,9 +55,15 @@ WaitableObject::WaitableObject(ObjectType type, bool manualReset, bool initialSt
 void WaitableObject::Signal() {
   uint32_t word = m_word.load(std::memory_order_relaxed);
   while (!m_word.compare_exchange_weak(word, (word | kSignalled) + kSignalCount,
-                                       std::memory_order_acq_rel, std::memory_order_relaxed)) {
+                                       std::memory_order_seq_cst, std::memory_order_relaxed)) {
   }
   FutexWakeAll(m_word);
+  // Sequentially consistent, as WaitForAny's count and look: either that waiter sees this
+  // object signalled, or this sees the waiter and moves the word it sleeps on.
+  if (g_anyWaiters.load(std::memory_order_seq_cst) != 0) {
+    g_anySignal.fetch_add(1, std::memory_order_release);
+    FutexWakeAll(g_anySignal);
+  }
 }
 
 void WaitableObject::Reset() { m_word.fetch_and(~kSignalled, std::memory_order_acq_rel); }
@@ -62,25 +72,51 @@ bool WaitableObject::IsSignalled() const {
   return (m_word.load(std::memory_order_acquire) & kSignalled) != 0;
 }
 
+bool WaitableObject::TryTake() {
+  uint32_t word = m_word.load(std::memory_order_seq_cst);
+  while (word & kSignalled) {
+    if (m_manualReset) return true;
+    if (m_word.compare_exchange_weak(word, word & ~kSignalled, std::memory_order_acq_rel,
+                                     std::memory_order_acquire))
+      return true;
+  }
+  return false;
+}
+
 DWORD WaitableObject::Wait(DWORD milliseconds) {
   struct timespec deadline {};
   if (milliseconds != INFINITE && milliseconds != 0) deadline = DeadlineAfter(milliseconds);
   bool timedOut = milliseconds == 0;
   for (;;) {
-    uint32_t word = m_word.load(std::memory_order_acquire);
-    if (word & kSignalled) {
-      if (m_manualReset) return WAIT_OBJECT_0;
-      if (m_word.compare_exchange_weak(word, word & ~kSignalled, std::memory_order_acq_rel,
-                                       std::memory_order_acquire)) {
-        return WAIT_OBJECT_0;
-      }
-      continue;
-    }
+    const uint32_t word = m_word.load(std::memory_order_acquire);
+    if (TryTake()) return WAIT_OBJECT_0;
     // The state is looked at once more after the deadline, so a signal that raced the
     // timeout is taken rather than reported as a timeout.
     if (timedOut) return WAIT_TIMEOUT;
     timedOut = !FutexWait(m_word, word, milliseconds == INFINITE ? nullptr : &deadline);
   }
+}
+
+DWORD WaitableObject::WaitForAny(WaitableObject* const* objects, DWORD count,
+                                 DWORD milliseconds) {
+  struct timespec deadline {};
+  if (milliseconds != INFINITE && milliseconds != 0) deadline = DeadlineAfter(milliseconds);
+  bool timedOut = milliseconds == 0;
+  g_anyWaiters.fetch_add(1, std::memory_order_seq_cst);
+  DWORD result = WAIT_TIMEOUT;
+  for (;;) {
+    const uint32_t seen = g_anySignal.load(std::memory_order_acquire);
+    DWORD index = 0;
+    while (index < count && !objects[index]->TryTake()) ++index;
+    if (index < count) {
+      result = WAIT_OBJECT_0 + index;
+      break;
+    }
+    if (timedOut) break;
+    timedOut = !FutexWait(g_anySignal, seen, milliseconds == INFINITE ? nullptr : &deadline);
+  }
+  g_anyWaiters.fetch_sub(1, std::memory_order_relaxed);
+  return result;
 }
 
 }  // namespace kernel

@@ -63,6 +63,14 @@ WINBASEAPI BOOL WINAPI ResetEvent(HANDLE hEvent);
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 WINBASEAPI DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+// Waits until any one of the objects is signalled: WAIT_OBJECT_0 + the lowest such index
+// (only that object is consumed), WAIT_TIMEOUT, or WAIT_FAILED. bWaitAll TRUE is not
+// supported (WAIT_FAILED, ERROR_NOT_SUPPORTED); a handle given twice is ERROR_INVALID_PARAMETER.
+// ACE defines it as 0 where the system has no such wait.
+#undef MAXIMUM_WAIT_OBJECTS
+#define MAXIMUM_WAIT_OBJECTS 64
+WINBASEAPI DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles,
+                                               BOOL bWaitAll, DWORD dwMilliseconds);
 
 WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject);
 #define DUPLICATE_CLOSE_SOURCE 0x00000001
