@@ -8,6 +8,7 @@
 
 #include "RegistryCall.h"
 #include "RegistryName.h"
+#include "RegistryWatch.h"
 
 using namespace orvane_registry;
 
@@ -158,7 +159,12 @@ WINBASEAPI LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM s
 }
 
 WINBASEAPI LONG WINAPI RegCloseKey(HKEY hKey) {
-  return Store().Locked([&]() -> LONG { return Store().Handles().Remove(hKey); });
+  return Store().Locked([&]() -> LONG {
+    const LONG rc = Store().Handles().Remove(hKey);
+    CRegistryWatch* watch = CRegistryWatch::Existing();
+    if (rc == ERROR_SUCCESS && watch != nullptr) watch->HandleClosed(hKey);
+    return rc;
+  });
 }
 
 WINBASEAPI LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,

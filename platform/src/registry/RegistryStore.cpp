@@ -71,6 +71,33 @@ uint64_t NewInstanceId() {
   return id == 0 ? 1 : id;
 }
 
+// FNV-1a over a row's fields, each text prefixed by its length, then a finaliser: rows are
+// summed, so the order in which SQLite returns them does not matter.
+uint64_t RowDigest(char tag, int64_t id, int64_t type, const std::string& name,
+                   const std::string& data) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  const auto mix = [&hash](const void* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      hash ^= static_cast<const unsigned char*>(bytes)[i];
+      hash *= 0x100000001b3ull;
+    }
+  };
+  const uint64_t nameSize = name.size();
+  const uint64_t dataSize = data.size();
+  mix(&tag, sizeof tag);
+  mix(&id, sizeof id);
+  mix(&type, sizeof type);
+  mix(&nameSize, sizeof nameSize);
+  mix(name.data(), name.size());
+  mix(&dataSize, sizeof dataSize);
+  mix(data.data(), data.size());
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  hash *= 0xc4ceb9fe1a85ec53ull;
+  return hash ^ (hash >> 33);
+}
+
 }  // namespace
 
 // ---- Instance and lock -------------------------------------------------------------------
@@ -522,6 +549,34 @@ LONG CRegistryStore::DeleteValue(int64_t key, const std::string& folded) {
   if (rc != ERROR_SUCCESS) return rc;
   if (sqlite3_changes(m_db) == 0) return ERROR_FILE_NOT_FOUND;
   return TouchKey(key);
+}
+
+LONG CRegistryStore::WatchedDigest(int64_t key, bool subtree, DWORD filter, uint64_t& digest) {
+  static const char* const kNames[2] = {
+      "SELECT id, name FROM keys WHERE parent = ?1",
+      "WITH RECURSIVE below(id, name) AS (SELECT id, name FROM keys WHERE parent = ?1"
+      " UNION ALL SELECT k.id, k.name FROM keys k JOIN below ON k.parent = below.id)"
+      " SELECT id, name FROM below"};
+  static const char* const kValues[2] = {
+      "SELECT key, name, type, data FROM vals WHERE key = ?1",
+      "WITH RECURSIVE scope(id) AS (SELECT ?1"
+      " UNION ALL SELECT k.id FROM keys k JOIN scope ON k.parent = scope.id)"
+      " SELECT v.key, v.name, v.type, v.data FROM vals v JOIN scope ON v.key = scope.id"};
+  digest = 0;
+  if (filter & REG_NOTIFY_CHANGE_NAME) {
+    CBoundStatement names = Query(kNames[subtree]);
+    names.Bind(1, key);
+    while (names.Next()) digest += RowDigest('k', names.Int(0), 0, names.Bytes(1), std::string());
+    if (names.Status() != ERROR_SUCCESS) return names.Status();
+  }
+  if (filter & REG_NOTIFY_CHANGE_LAST_SET) {
+    CBoundStatement values = Query(kValues[subtree]);
+    values.Bind(1, key);
+    while (values.Next())
+      digest += RowDigest('v', values.Int(0), values.Int(2), values.Bytes(1), values.Bytes(3));
+    if (values.Status() != ERROR_SUCCESS) return values.Status();
+  }
+  return ERROR_SUCCESS;
 }
 
 }  // namespace orvane_registry

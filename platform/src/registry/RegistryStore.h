@@ -63,6 +63,7 @@ class CRegistryStore {
   // Everything below is valid only inside Read, Write or Locked.
   CRegistryHandleTable& Handles() { return m_handles; }
   uint64_t InstanceId() const { return m_instance; }
+  const std::string& Path() const { return m_path; }
 
   LONG KeyExists(int64_t id, bool& exists);
   // ERROR_FILE_NOT_FOUND when parent has no child of that folded name.
@@ -76,6 +77,10 @@ class CRegistryStore {
   LONG ValueAt(int64_t key, DWORD index, SValue& value);
   LONG SetValue(int64_t key, const std::string& name, DWORD type, const void* data, size_t size);
   LONG DeleteValue(int64_t key, const std::string& folded);
+  // A digest of what a change notification filter watches at key: the names of its subkeys
+  // (REG_NOTIFY_CHANGE_NAME) and its values (REG_NOTIFY_CHANGE_LAST_SET), and with subtree
+  // those of every key below it. Equal digests mean, but for a 2^-64 chance, equal content.
+  LONG WatchedDigest(int64_t key, bool subtree, DWORD filter, uint64_t& digest);
 
  private:
   CRegistryStore();

@@ -24,6 +24,10 @@
 //   On ERROR_MORE_DATA for a name, lpcchName is left as it was.
 // - RegDeleteKeyA refuses a key with subkeys, and the predefined keys and HKLM\Software,
 //   with ERROR_ACCESS_DENIED. Class strings are not kept: RegEnumKeyExA returns "".
+// - RegNotifyChangeKeyValue reports changes made by any process, this one included. A change
+//   is a difference in what the filter watches: a write that leaves the names and values as
+//   they were is none. Keys have no attributes or security here, so those filters alone
+//   report only the key's end. Every request is thread-agnostic.
 #pragma once
 
 #include "types.h"
@@ -59,6 +63,7 @@ typedef DWORD REGSAM;
 #define KEY_SET_VALUE 0x0002
 #define KEY_CREATE_SUB_KEY 0x0004
 #define KEY_ENUMERATE_SUB_KEYS 0x0008
+#define KEY_NOTIFY 0x0010
 #define KEY_READ 0x20019
 #define KEY_WRITE 0x20006
 #define KEY_ALL_ACCESS 0xF003F
@@ -86,3 +91,16 @@ WINBASEAPI LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 // values of hKey, keeping hKey. Not one transaction: the first key or value that cannot be
 // deleted stops it, leaving the rest in place, and its error is the result.
 WINBASEAPI LONG WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey);
+
+#define REG_NOTIFY_CHANGE_NAME 0x00000001L
+#define REG_NOTIFY_CHANGE_ATTRIBUTES 0x00000002L
+#define REG_NOTIFY_CHANGE_LAST_SET 0x00000004L
+#define REG_NOTIFY_CHANGE_SECURITY 0x00000008L
+#define REG_NOTIFY_THREAD_AGNOSTIC 0x10000000L
+// Asks to be told once of the next change below hKey (its values and subkey names, with
+// bWatchSubtree those of every key below it too). Asynchronous: hEvent is signalled once,
+// and the caller asks again for the next change. Synchronous: returns after the change.
+// The request also ends, signalling, when hKey is closed, its key or store is deleted or
+// replaced, or the process forks (in the child). Needs KEY_NOTIFY on hKey.
+WINBASEAPI LONG WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter,
+                                               HANDLE hEvent, BOOL fAsynchronous);
