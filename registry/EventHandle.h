@@ -20,6 +20,8 @@ class CEventHandle {
   HRESULT Set();
   // S_OK when signalled, ORVANE_E_WAIT_TIMEOUT, ORVANE_E_NO_EVENT, or the last error.
   HRESULT Wait(DWORD milliseconds);
+  // The event, for waits on several objects; null when none was created.
+  HANDLE Handle() const { return m_created ? m_handle : nullptr; }
 
  private:
   HANDLE m_handle = nullptr;

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <new>
 
+#include <orvane/eventsvc.h>
 #include <orvane/platform/AceRegistryConfiguration.h>
 #include <orvane/platform/RegistryTransaction.h>
 
 #include "com/ModuleState.h"
+#include "serverkit/ClassIdText.h"
 #include "sinks/ConsoleLogger.h"
 #include "sinks/DebugLogger.h"
 #include "sinks/EventLogger.h"
@@ -22,7 +24,20 @@ const char kApplicationsSettings[] = "Applications Settings";
 const int kStartLevel = 35;
 const size_t kNoticeSize = 256;
 
-HRESULT ReloadTheRegistry() {
+// The event service's class registration: whether the event output can exist. A plain
+// array, never destroyed: the reload thread may still read it while the process exits.
+const char* EventServiceClassKey() {
+  static char path[sizeof "CLSID\\" + kClassIdTextSize];
+  static const bool made = [] {
+    char text[kClassIdTextSize];
+    if (FAILED(ClassIdText(CLSID_EventService, text))) return false;
+    std::snprintf(path, sizeof path, "CLSID\\%s", text);
+    return true;
+  }();
+  return made ? path : "CLSID";
+}
+
+HRESULT ReloadTheRegistry(DWORD /*unchangedSince*/) {
   CLogRegistry* registry = CLogRegistrySingleton::instance();
   return registry != nullptr ? registry->Reload() : E_FAIL;
 }
@@ -57,6 +72,8 @@ CLogRegistry::CLogRegistry()
                                 m_debugLogger}) {
   InterlockedIncrement(&s_liveCount);
   FillLevelTable(m_defaultTable, kStartLevel);
+  m_reloadThread.Watch(HKEY_LOCAL_MACHINE, kSettingsRoot);
+  m_reloadThread.Watch(HKEY_CLASSES_ROOT, EventServiceClassKey());
   m_reloadThread.Start(static_cast<DWORD>(m_reloadTime));
 }
 
@@ -89,22 +106,27 @@ void CLogRegistry::BeforeFork() {
   g_forkingRegistry = CLogRegistrySingleton::Existing();
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_lock.acquire();
+  g_forkingRegistry->m_reloadThread.LockForFork();
   g_forkingRegistry->m_fileLogger->LockForFork();
 }
 
 void CLogRegistry::AfterForkInParent() {
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_fileLogger->UnlockAfterFork();
+  g_forkingRegistry->m_reloadThread.UnlockAfterFork();
   g_forkingRegistry->m_lock.release();
 }
 
 // The child's one thread did not take the parent's lock as far as the mutex can tell (it
 // has another thread id), so it cannot release it: the child starts on a fresh lock. The
-// reload thread is not in the child; its stop finds it ended.
+// parent's reload thread is not in the child: the child gets one of its own, so that a
+// forked worker follows the settings as any process does.
 void CLogRegistry::AfterForkInChild() {
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_fileLogger->UnlockAfterFork();
   new (&g_forkingRegistry->m_lock) ACE_Recursive_Thread_Mutex();
+  g_forkingRegistry->m_reloadThread.UnlockAfterFork();
+  g_forkingRegistry->m_reloadThread.RestartInChild();
 }
 
 void CLogRegistry::PrepareForProcessExit() {
@@ -168,9 +190,11 @@ void CLogRegistry::RefillAllTables() {
 }
 
 HRESULT CLogRegistry::Reload() {
+  // The store objects are made and freed under the lock, which fork takes: a forked child
+  // never inherits an allocation of a load half made.
+  Guard guard(m_lock);
   ACE_Configuration_Win32Registry config(HKEY_LOCAL_MACHINE);
   ACE_Configuration_Section_Key root;
-  Guard guard(m_lock);
   WatchForks();
   {
     // One consistent view for the whole load: an operator's import is seen whole or not at

@@ -1,14 +1,31 @@
 #include "registry/ReloadThread.h"
 
+namespace {
+
+// A child made by fork that is about to exec usually does so within this time: its thread
+// does nothing before, so it never touches the store on the way out.
+const DWORD kChildStartDelayMs = 50;
+const int kNoNotice = -1;
+const int kEveryNotice = -2;
+
+}  // namespace
+
 CReloadThread::CReloadThread(ReloadFunction reload) : CWorkerThread(nullptr), m_reload(reload) {}
 
 CReloadThread::~CReloadThread() { Stop(); }
 
+void CReloadThread::Watch(HKEY root, const char* path) {
+  if (m_watchedPaths < kMaxWatchedPaths) m_notices[m_watchedPaths++].SetPath(root, path);
+}
+
 HRESULT CReloadThread::Start(DWORD period) {
   SetPeriod(period);
-  // Without an event every wait fails at once and passes follow back to back; without a
-  // thread there are no periodic passes. Neither stops the registry from working.
+  // Without the wake-up event every wait ends at once and passes follow back to back;
+  // without a thread there are no passes. Neither stops the registry from working.
   m_wakeEvent.Create(TRUE, FALSE, nullptr);
+  m_periodEvent.Create(FALSE, FALSE, nullptr);
+  // Asked for before the caller's first load reads the store: no later change goes unseen.
+  ArmNotices(kNoNotice);
   StartThread(nullptr, 0, 0);
   return S_OK;
 }
@@ -21,10 +38,103 @@ void CReloadThread::Stop() {
   WaitForThreadEnd(m_stopTimeoutMs);
 }
 
+void CReloadThread::SetPeriod(DWORD period) {
+  if (m_period.exchange(period, std::memory_order_relaxed) != period) m_periodEvent.Set();
+}
+
+void CReloadThread::RestartInChild() {
+  if (!ForgetThreadAfterFork() || m_stop.load(std::memory_order_acquire)) return;
+  m_passAtStart = true;
+  StartThread(nullptr, 0, 0);
+}
+
 unsigned CReloadThread::Run() {
-  while (!m_stop.load(std::memory_order_acquire)) {
-    m_wakeEvent.Wait(Period());
-    if (m_reload != nullptr) m_reload();
+  Clock::time_point lastPass = Clock::now();
+  if (m_passAtStart) {
+    // In a child: the parent's requests ended at fork, and changes since the parent's last
+    // load are unknown.
+    m_passAtStart = false;
+    m_wakeEvent.Wait(kChildStartDelayMs);
+    ArmNotices(kEveryNotice);
+    if (m_reload != nullptr) m_reload(0);
+    lastPass = Clock::now();
   }
+  while (!m_stop.load(std::memory_order_acquire)) {
+    int fired = kNoNotice;
+    DWORD unchangedSince = 0;
+    if (WaitForPass(lastPass, fired) == Wake::kChange) {
+      m_wakeEvent.Wait(kSettleMs);
+      ArmNotices(fired);
+    } else {
+      unchangedSince = UnchangedSince();
+    }
+    if (m_reload != nullptr) m_reload(unchangedSince);
+    lastPass = Clock::now();
+  }
+  for (CChangeNotice& notice : m_notices) notice.Close();
   return 0;
+}
+
+CReloadThread::Wake CReloadThread::WaitForPass(Clock::time_point lastPass, int& fired) {
+  const HANDLE wake = m_wakeEvent.Handle();
+  if (wake == nullptr) return Wake::kPeriod;
+  ArmNotices(kNoNotice);
+  HANDLE handles[2 + kMaxWatchedPaths] = {wake};
+  int noticeAt[2 + kMaxWatchedPaths] = {kNoNotice};
+  DWORD count = 1;
+  const HANDLE periodChanged = m_periodEvent.Handle();
+  if (periodChanged != nullptr) {
+    noticeAt[count] = kNoNotice;
+    handles[count++] = periodChanged;
+  }
+  for (int i = 0; i < m_watchedPaths; ++i) {
+    if (!m_notices[i].IsArmed()) continue;
+    noticeAt[count] = i;
+    handles[count++] = m_notices[i].Event();
+  }
+  for (;;) {
+    const DWORD period = Period();
+    DWORD timeout = INFINITE;
+    if (period != INFINITE) {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastPass).count();
+      timeout = elapsed >= period ? 0 : period - static_cast<DWORD>(elapsed);
+    }
+    const DWORD result = WaitForMultipleObjects(count, handles, FALSE, timeout);
+    if (result == WAIT_OBJECT_0) return Wake::kStop;
+    if (result > WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) {
+      fired = noticeAt[result - WAIT_OBJECT_0];
+      if (fired == kNoNotice) continue;  // a new period: wait again, from the same last pass
+      return Wake::kChange;
+    }
+    // A timeout, or a failed wait (then the passes follow each other, as without an event).
+    return Wake::kPeriod;
+  }
+}
+
+void CReloadThread::ArmNotices(int fired) {
+  std::lock_guard<std::mutex> arming(m_arming);
+  bool armedAny = false;
+  bool allArmed = m_watchedPaths > 0;
+  for (int i = 0; i < m_watchedPaths; ++i) {
+    CChangeNotice& notice = m_notices[i];
+    if (fired == i || fired == kEveryNotice || !notice.IsArmed()) armedAny |= notice.Arm();
+    allArmed = allArmed && notice.IsArmed();
+  }
+  if (armedAny && ++m_lastSerial == 0) ++m_lastSerial;
+  // Published after the requests are made, so a load that reads it reads after them.
+  m_noticeSerial.store(allArmed ? m_lastSerial : 0, std::memory_order_release);
+}
+
+DWORD CReloadThread::UnchangedSince() {
+  const DWORD serial = NoticeSerial();
+  bool changed = false;
+  for (int i = 0; i < m_watchedPaths; ++i) {
+    // A change that came after the wait ended: asked for again now, and read by this pass.
+    const HANDLE event = m_notices[i].Event();
+    if (m_notices[i].IsArmed() && WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
+      ArmNotices(i);
+      changed = true;
+    }
+  }
+  return changed ? 0 : serial;
 }

@@ -82,6 +82,15 @@ DWORD CWorkerThread::WaitForThreadEnd(DWORD milliseconds) {
   return result;
 }
 
+bool CWorkerThread::ForgetThreadAfterFork() {
+  const bool wasRunning = m_running.load(std::memory_order_acquire);
+  if (HANDLE handle = m_handle.exchange(nullptr, std::memory_order_acq_rel)) CloseHandle(handle);
+  ReleaseEndHandle();
+  m_running.store(false, std::memory_order_release);
+  m_threadId = 0;
+  return wasRunning;
+}
+
 bool CWorkerThread::IsOwnThread() const { return m_threadId != 0 && GetCurrentThreadId() == m_threadId; }
 
 void CWorkerThread::ReleaseEndHandle() {

@@ -38,6 +38,9 @@ class CWorkerThread {
   // or none was started; after that the duplicate is released. Not on the thread itself.
   DWORD WaitForThreadEnd(DWORD milliseconds);
   bool IsOwnThread() const;
+  // In a child made by fork, which has none of the parent's threads: forgets the parent's
+  // thread and answers whether it was running, so that the owner may start its own.
+  bool ForgetThreadAfterFork();
 
  private:
   static unsigned STDMETHODCALLTYPE ThreadEntry(void* self);

@@ -1,6 +1,8 @@
 // Switching the output on changes of the configured type and file name.
 #include <algorithm>
 
+#include <orvane/platform/RegistryTransaction.h>
+
 #include "RegistryFixture.h"
 #include "logger/ModuleLogger.h"
 
@@ -18,14 +20,18 @@ class OutputSelectionTest : public RegistryTest {
     m_object->Release();
     RegistryTest::TearDown();
   }
-  // Sets the output, loads, and returns what the console printed meanwhile.
+  // Sets the output, loads, and returns what the console printed meanwhile. Type and name
+  // change in one commit, as an import makes them: the reload thread, which follows each
+  // commit, never sees one without the other.
   std::string Select(OutputType type, const std::string& file) {
     OutputCapture out(STDOUT_FILENO);
+    EXPECT_EQ(OrvaneRegBeginTransaction(), ERROR_SUCCESS);
     SetRootOutput(type);
     if (file.empty())
       settings::DeleteValue(settings::kRoot, "OutputFilename");
     else
       SetRootString("OutputFilename", file);
+    EXPECT_EQ(OrvaneRegCommitTransaction(), ERROR_SUCCESS);
     EXPECT_EQ(m_object->Reload(), S_OK);
     return out.Text();
   }

@@ -19,7 +19,7 @@ std::atomic<bool> g_stopFromPass{false};
 std::atomic<HANDLE> g_passGate{nullptr};
 std::atomic<CReloadThread*> g_current{nullptr};
 
-HRESULT CountingPass() {
+HRESULT CountingPass(DWORD) {
   int pass = g_passes.fetch_add(1) + 1;
   if (pass == g_passToChangePeriod.load()) g_current.load()->SetPeriod(INFINITE);
   if (HANDLE gate = g_passGate.load()) WaitForSingleObject(gate, INFINITE);

@@ -11,7 +11,7 @@ HANDLE g_neverSignalled = nullptr;
 CReloadThread* g_thread = nullptr;
 
 // A pass that lasts a few milliseconds, so that unload and exit find it under way.
-HRESULT SlowPass() {
+HRESULT SlowPass(DWORD) {
   g_inPass.store(true);
   g_passes.fetch_add(1);
   WaitForSingleObject(g_neverSignalled, 5);
