@@ -1,6 +1,8 @@
 // An operator changes a running program's logging from another process with orvane-reg; the
 // program's next load follows each change.
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "RegistryFixture.h"
 #include "logger/ModuleLogger.h"
@@ -60,6 +62,31 @@ TEST_F(OperatorScenarioTest, ConsoleThenFileThenLevelThenAnotherFile) {
   EXPECT_NE(inA.find("[#Error    Billing(netio)]     still an error\n"), std::string::npos) << inA;
   EXPECT_NE(inB.find("[#Error    Billing(netio)]     into b\n"), std::string::npos) << inB;
   EXPECT_EQ(inB.find("into a"), std::string::npos);
+}
+
+// With the period at its default of 30 s, a change made in the first second of a process
+// is followed at once, with no Reload by the program.
+TEST_F(OperatorScenarioTest, AChangeInTheFirstSecondIsFollowedWithoutAReload) {
+  const std::string netio =
+      "\"HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Billing\\netio\"";
+  OperatorAdds(netio + " /v DefaultLogLevel /t REG_DWORD /d 20 /f");
+  OperatorAdds(Billing() + " /v OutputLoggerType /t REG_DWORD /d 4 /f");
+  CModuleLogger* object = new CModuleLogger(nullptr);
+  IModuleLogger* logger = object->Interface();
+  {
+    OutputCapture err(STDERR_FILENO);
+    logger->RegisterApplication("Billing");
+    logger->RegisterModule("netio");
+  }
+  const auto registered = std::chrono::steady_clock::now();
+  ASSERT_TRUE(logger->IsSuppressed(30));
+  OperatorAdds(netio + " /v DefaultLogLevel /t REG_DWORD /d 40 /f");
+  ASSERT_LT(std::chrono::steady_clock::now() - registered, std::chrono::seconds(1)) << "too slow to test the first second";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (logger->IsSuppressed(30) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(logger->IsSuppressed(30)) << "not followed within 10 s";
+  object->Release();
 }
 
 }  // namespace

@@ -9,8 +9,13 @@
 //                        forks N children while the parent holds a registry (busy: while
 //                        other threads log and reload); each child writes its own settings,
 //                        logs to its own file DIR/child-I.log and exits
+//   fork-follow SERVER   forks a child that only holds the parent's logger object; the child
+//                        follows a change the parent makes next, unloads the server and
+//                        exits, at once
 // The store is the one ORVANE_REGISTRY names; the server must be registered in it.
 #include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,14 +181,20 @@ int Forks(int count, const char* /*server*/, const std::string& directory, bool 
   object->RegisterModule("forking");
   object->RegisterApplication("ForkParent");
   std::atomic<bool> stop{false};
+  std::atomic<int> logged{0};
+  std::atomic<int> reloaded{0};
   std::vector<std::thread> workers;
   if (busy) {
     workers.emplace_back([&] {
-      while (!stop) object->Log(20, "parent line");
+      for (; !stop; ++logged) object->Log(20, "parent line");
     });
     workers.emplace_back([&] {
-      while (!stop) object->Reload();
+      for (; !stop; ++reloaded) object->Reload();
     });
+    // Forks while the workers work, not while they start: a thread that is starting may
+    // hold a lock of the sanitizers' allocator, which a child's own new thread would wait
+    // for, for ever (glibc's allocator is safe across fork; theirs is not).
+    while (logged < 100 || reloaded < 3) std::this_thread::yield();
   }
   int failures = 0;
   for (int i = 0; i < count; ++i) {
@@ -204,6 +215,59 @@ int Forks(int count, const char* /*server*/, const std::string& directory, bool 
   return failures == 0 ? 0 : 1;
 }
 
+// The probe of application ForkFollow starts with level 30 suppressed; the test set that.
+int ForkFollows(const char* server) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return Fail("CoInitializeEx");
+  HRESULT hr;
+  IModuleLogger* object = CreateThroughCom(hr);
+  if (object == nullptr) return Fail("CoCreateInstance");
+  object->RegisterApplication("ForkFollow");
+  object->RegisterModule("probe");
+  if (!object->IsSuppressed(30)) return Fail("the probe did not start quiet");
+  int followed[2];
+  if (pipe(followed) != 0) return Fail("pipe");
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return Fail("fork");
+  if (pid == 0) {
+    g_inForkedChild = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildDeadlineSeconds);
+    while (object->IsSuppressed(30)) {
+      if (std::chrono::steady_clock::now() > deadline) _exit(3);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const char byte = 'F';
+    if (write(followed[1], &byte, 1) != 1) _exit(4);
+    object->Release();
+    CoFreeUnusedLibraries();
+    if (inproc::IsLoaded(server)) _exit(5);
+    CoUninitialize();
+    std::exit(0);
+  }
+  close(followed[1]);
+  // Past the child's start, so that what it follows is a change, not its first load.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  settings::SetDword(settings::ModuleKey("ForkFollow", "probe"), "DefaultLogLevel", 40);
+  pollfd answer = {followed[0], POLLIN, 0};
+  char byte = 0;
+  if (poll(&answer, 1, kChildDeadlineSeconds * 1000) != 1 || read(followed[0], &byte, 1) != 1) {
+    kill(pid, SIGKILL);
+    child::Wait(pid, kChildDeadlineSeconds);
+    return Fail("the child did not follow the change");
+  }
+  const auto followedAt = std::chrono::steady_clock::now();
+  const child::Outcome outcome = child::Wait(pid, kChildDeadlineSeconds);
+  const auto ending = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - followedAt);
+  close(followed[0]);
+  object->Release();
+  CoUninitialize();
+  if (!outcome.ExitedWith(0)) return Fail("child: " + outcome.Describe());
+  // Waiting for a thread the child does not have would be a hang, not a slow exit.
+  if (ending > std::chrono::seconds(5)) return Fail("the child took " + std::to_string(ending.count()) + " ms to unload and exit");
+  std::printf("the child unloaded and exited in %lld ms\n", static_cast<long long>(ending.count()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +275,7 @@ int main(int argc, char** argv) {
   if ((mode == "com" || mode == "dlopen") && argc == 4)
     return mode == "com" ? ComCycles(std::atoi(argv[2]), argv[3]) : DlopenCycles(std::atoi(argv[2]), argv[3]);
   if ((mode == "exit" || mode == "_exit") && argc == 3) return ExitWithWork(mode == "exit");
+  if (mode == "fork-follow" && argc == 3) return ForkFollows(argv[2]);
   if (mode == "fork" && argc == 6)
     return Forks(std::atoi(argv[2]), argv[3], argv[4], std::strcmp(argv[5], "busy") == 0);
   std::fprintf(stderr, "usage: see the head of UnloadHelper.cpp\n");

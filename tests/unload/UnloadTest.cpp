@@ -54,6 +54,14 @@ TEST_F(UnloadTest, ExitWithLiveObjectsAndLoadsUnderWayEndsCleanly) {
     for (int round = 0; round < 5; ++round) ExpectHelperSucceeds({mode, ServerPath()}, 120);
 }
 
+// A worker forked by a server follows the settings on its own thread, and then neither
+// waits for the parent's thread at its unload and exit nor leaves its own behind.
+TEST_F(UnloadTest, AForkedChildFollowsAChangeThenUnloadsAndExitsAtOnce) {
+  settings::SetDword(settings::ApplicationKey("ForkFollow"), "OutputLoggerType", 4);
+  settings::SetDword(settings::ModuleKey("ForkFollow", "probe"), "DefaultLogLevel", 20);
+  ExpectHelperSucceeds({"fork-follow", ServerPath()}, 120);
+}
+
 TEST_F(UnloadTest, ForkedChildrenLogToTheirOwnFilesAndUseTheStore) {
   const std::string parentLog = m_store.File("parent.log");
   settings::SetOutputType(settings::ApplicationKey("ForkParent"), OutputType::File);
