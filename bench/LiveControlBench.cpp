@@ -9,7 +9,11 @@
 // for seconds, followed change after change. ReloadTime(millisec) is left at its default.
 //
 // Idle cost: the CPU time of 50 idle processes (registered, logging nothing) over 30 s, as a
-// share of one core.
+// share of one core; their output is standard error, or a file (whose lines a periodic
+// pass hands on, so that the periods then go on waking them).
+//
+// Periodic load: the reload thread's pass when its period ends, in this process, with 500
+// module keys: the full load a changed store needs, and the pass of an unchanged store.
 #include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
@@ -24,9 +28,12 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ClientSession.h"
+#include "registry/LogRegistry.h"
 #include "FollowerFleet.h"
 #include "RatioTable.h"
+#include "support/OutputSettings.h"
 #include "support/Settings.h"
 
 extern char** environ;
@@ -75,13 +82,18 @@ long long OperatorSetsProbeLevel(DWORD level) {
 
 // The followers' settings: their own output (so that a routed level is not the null
 // logger's), the probe at kVerbose, and the period given (0: its default).
-void PrepareSettings(DWORD period) {
+void PrepareSettings(DWORD period, const std::string& file = "") {
   CClientSession::Get();  // registers the server in the benchmark's store
   if (period == 0)
     settings::DeleteValue(settings::kRoot, "ReloadTime(millisec)");
   else
     settings::SetDword(settings::kRoot, "ReloadTime(millisec)", period);
-  settings::SetDword(settings::ApplicationKey(kApplication), "OutputLoggerType", 4);
+  settings::SetOutputType(settings::ApplicationKey(kApplication),
+                          file.empty() ? OutputType::Debugger : OutputType::File);
+  if (file.empty())
+    settings::DeleteValue(settings::ApplicationKey(kApplication), "OutputFilename");
+  else
+    settings::SetString(settings::ApplicationKey(kApplication), "OutputFilename", file);
   settings::SetDword(settings::ModuleKey(kApplication, kProbe), "DefaultLogLevel", kVerbose);
 }
 
@@ -170,8 +182,9 @@ std::vector<long long> CpuTimes(CFollowerFleet& fleet) {
 void BM_IdleCost(benchmark::State& state) {
   const int processes = static_cast<int>(state.range(0));
   const DWORD period = static_cast<DWORD>(state.range(1));
+  const std::string file = state.range(2) != 0 ? ShmPath("idle.log") : "";
   for (auto _ : state) {
-    PrepareSettings(period);
+    PrepareSettings(period, file);
     CFollowerFleet fleet;
     if (!fleet.Start(processes, "idle")) return state.SkipWithError("followers did not start");
     std::this_thread::sleep_for(std::chrono::seconds(1));  // their start is not idle time
@@ -190,7 +203,31 @@ void BM_IdleCost(benchmark::State& state) {
     state.counters["core_percent"] = 100.0 * cpuNs / wallNs;
     state.counters["cpu_us_per_process_s"] = cpuNs / 1e3 / processes / (wallNs / 1e9);
   }
+  if (!file.empty()) unlink(file.c_str());
   RestoreSettings();
+}
+
+// changed: 0, the pass of a changed store (the notices fired), which loads; 1, the pass
+// of a store unchanged since the last load.
+void BM_PeriodicLoad(benchmark::State& state) {
+  const bool unchanged = state.range(0) != 0;
+  CClientSession& session = CClientSession::Get();
+  session.SetOutput(OutputType::None);
+  session.ConfigureModules(500, 30);
+  // A registry of this benchmark's own (the server's is out of reach in its library).
+  CLogRegistry* registry = CLogRegistrySingleton::instance();
+  registry->RegisterApplication("Billing", "bench");
+  // Its reload thread follows the changes above; once it has, the store stays as it is.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (FAILED(registry->Reload())) return state.SkipWithError("the load failed");
+  const DWORD serial = registry->ReloadThread().NoticeSerial();
+  if (unchanged && serial == 0) return state.SkipWithError("the change notices are not armed");
+  for (auto _ : state)
+    if (FAILED(registry->ReloadIfChanged(unchanged ? serial : 0))) return state.SkipWithError("the load failed");
+  state.counters["us_per_pass"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  session.ConfigureModules(0, 30);
 }
 
 }  // namespace
@@ -204,10 +241,12 @@ BENCHMARK(BM_FollowLatency)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeriodicLoad)->ArgName("unchanged")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleCost)
-    ->ArgNames({"processes", "period_ms"})
-    ->Args({50, 0})
-    ->Args({50, 1000})
+    ->ArgNames({"processes", "period_ms", "file"})
+    ->Args({50, 0, 0})
+    ->Args({50, 1000, 0})
+    ->Args({50, 1000, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -218,8 +257,12 @@ const char kFollow1New[] = "BM_FollowLatency/processes:1/long_running:0/iteratio
 const char kFollow1Old[] = "BM_FollowLatency/processes:1/long_running:1/iterations:1/real_time";
 const char kFollow50New[] = "BM_FollowLatency/processes:50/long_running:0/iterations:1/real_time";
 const char kFollow50Old[] = "BM_FollowLatency/processes:50/long_running:1/iterations:1/real_time";
-const char kIdleDefault[] = "BM_IdleCost/processes:50/period_ms:0/iterations:1/real_time";
-const char kIdle1000[] = "BM_IdleCost/processes:50/period_ms:1000/iterations:1/real_time";
+const char kIdleDefault[] = "BM_IdleCost/processes:50/period_ms:0/file:0/iterations:1/real_time";
+const char kIdle1000[] = "BM_IdleCost/processes:50/period_ms:1000/file:0/iterations:1/real_time";
+const char kIdle1000File[] = "BM_IdleCost/processes:50/period_ms:1000/file:1/iterations:1/real_time";
+
+const char kPassChanged[] = "BM_PeriodicLoad/unchanged:0";
+const char kPassUnchanged[] = "BM_PeriodicLoad/unchanged:1";
 
 const RatioRow kRows[] = {
     {"follow, 1 process just started: p99 ms", kFollow1New, "p99_ms", RatioRow::kCounter, "<= 100"},
@@ -230,10 +273,16 @@ const RatioRow kRows[] = {
     {"follow, 50 processes just started: max ms", kFollow50New, "max_ms", RatioRow::kCounter, "<= 250"},
     {"follow, 50 processes long running: p99 ms", kFollow50Old, "p99_ms", RatioRow::kCounter, "<= 100"},
     {"follow, 50 processes long running: max ms", kFollow50Old, "max_ms", RatioRow::kCounter, "<= 250"},
+    {"periodic pass, 500 modules, store unchanged: us", kPassUnchanged, "us_per_pass",
+     RatioRow::kCounter, "<= 10"},
+    {"periodic pass, 500 modules: changed / unchanged store (time)", kPassChanged, kPassUnchanged,
+     RatioRow::kTime, "(for reference)"},
     {"idle, 50 processes, default period: % of one core", kIdleDefault, "core_percent", RatioRow::kCounter,
      "(no target)"},
     {"idle, 50 processes, period 1000 ms: % of one core", kIdle1000, "core_percent", RatioRow::kCounter,
      "<= 0.1"},
+    {"idle, 50 processes, period 1000 ms, file output: % of one core", kIdle1000File, "core_percent",
+     RatioRow::kCounter, "(for reference)"},
 };
 
 }  // namespace

@@ -37,9 +37,9 @@ const char* EventServiceClassKey() {
   return made ? path : "CLSID";
 }
 
-HRESULT ReloadTheRegistry(DWORD /*unchangedSince*/) {
+HRESULT ReloadTheRegistry(DWORD unchangedSince) {
   CLogRegistry* registry = CLogRegistrySingleton::instance();
-  return registry != nullptr ? registry->Reload() : E_FAIL;
+  return registry != nullptr ? registry->ReloadIfChanged(unchangedSince) : E_FAIL;
 }
 
 bool ReadInteger(ACE_Configuration& config, const ACE_Configuration_Section_Key& key,
@@ -196,15 +196,32 @@ HRESULT CLogRegistry::Reload() {
   ACE_Configuration_Win32Registry config(HKEY_LOCAL_MACHINE);
   ACE_Configuration_Section_Key root;
   WatchForks();
+  // Read before the store: a change after this is one the notices will report.
+  const DWORD notice = m_reloadThread.NoticeSerial();
+  m_loadedUnderNotice = 0;
+  HRESULT hr = E_FAIL;
   {
     // One consistent view for the whole load: an operator's import is seen whole or not at
     // all, and the store is locked once rather than once per value.
     CRegistryReadSnapshot snapshot;
-    if (config.expand_path(config.root_section(), kSettingsRoot, root, 1) != 0) return E_FAIL;
-    ReadGlobalSettings(config, root);
-    ReadApplicationSettings(config, root);
+    if (config.expand_path(config.root_section(), kSettingsRoot, root, 1) == 0) {
+      ReadGlobalSettings(config, root);
+      ReadApplicationSettings(config, root);
+      m_loadedUnderNotice = notice;
+      hr = S_OK;
+    }
   }
-  // Lines reach their file at least once per reload period, not only when a buffer fills.
+  if (SUCCEEDED(hr)) m_fileLogger->Flush();
+  // Lines reach their file at least once per reload period, not only when a buffer fills,
+  // so while a file is open the periodic passes go on; a failed load is tried again at the
+  // next period.
+  m_reloadThread.SetPeriodicPassesNeeded(FAILED(hr) || m_fileLogger->HasFile());
+  return hr;
+}
+
+HRESULT CLogRegistry::ReloadIfChanged(DWORD unchangedSince) {
+  Guard guard(m_lock);
+  if (unchangedSince == 0 || unchangedSince != m_loadedUnderNotice) return Reload();
   m_fileLogger->Flush();
   return S_OK;
 }

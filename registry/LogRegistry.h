@@ -39,6 +39,11 @@ class CLogRegistry {
   HRESULT RegisterApplication(const char* applicationName, const char* moduleName);
   // One configuration pass: S_OK, or E_FAIL when the settings root cannot be opened.
   HRESULT Reload();
+  // The reload thread's pass: a Reload, unless nothing it would read has changed since the
+  // last one (unchangedSince is the reload thread's notice serial under which the watched
+  // keys stayed as they were; see CReloadThread). Such a load would change nothing, so only
+  // what a load does besides reading is done: buffered file lines are handed on.
+  HRESULT ReloadIfChanged(DWORD unchangedSince);
 
   // The application name, as the loggers print it; "" before RegisterApplication.
   const char* ApplicationName() const { return m_applicationName.Text(); }
@@ -51,6 +56,7 @@ class CLogRegistry {
   CLogger* CurrentLogger() const { return m_selection.Current(); }
   CLogger* LoggerOfType(OutputType type) const { return m_selection.Loggers().OfType(type); }
   const LevelTable& DefaultTable() const { return m_defaultTable; }
+  const CReloadThread& ReloadThread() const { return m_reloadThread; }
   // Registries alive in the process: 0 or 1 unless something went wrong.
   static LONG LiveCount() { return s_liveCount; }
 
@@ -83,6 +89,9 @@ class CLogRegistry {
   ACE_Recursive_Thread_Mutex m_lock;
   LONG m_reloadTime = 30000;
   CReloadThread m_reloadThread;
+  // The reload thread's notice serial read at the start of the last load that succeeded;
+  // 0 when no load has, or the notices were not armed then.
+  DWORD m_loadedUnderNotice = 0;
   LONG m_defaultLogLevel = 35;
   OutputSettings m_output;
   LevelTable m_defaultTable;

@@ -42,6 +42,11 @@ void CReloadThread::SetPeriod(DWORD period) {
   if (m_period.exchange(period, std::memory_order_relaxed) != period) m_periodEvent.Set();
 }
 
+void CReloadThread::SetPeriodicPassesNeeded(bool needed) {
+  if (m_periodicPassesNeeded.exchange(needed, std::memory_order_acq_rel) != needed && needed)
+    m_periodEvent.Set();
+}
+
 void CReloadThread::RestartInChild() {
   if (!ForgetThreadAfterFork() || m_stop.load(std::memory_order_acquire)) return;
   m_passAtStart = true;
@@ -94,8 +99,10 @@ CReloadThread::Wake CReloadThread::WaitForPass(Clock::time_point lastPass, int& 
   }
   for (;;) {
     const DWORD period = Period();
+    const bool clockNeeded =
+        period == 0 || NoticeSerial() == 0 || m_periodicPassesNeeded.load(std::memory_order_acquire);
     DWORD timeout = INFINITE;
-    if (period != INFINITE) {
+    if (period != INFINITE && clockNeeded) {
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastPass).count();
       timeout = elapsed >= period ? 0 : period - static_cast<DWORD>(elapsed);
     }
@@ -103,7 +110,8 @@ CReloadThread::Wake CReloadThread::WaitForPass(Clock::time_point lastPass, int& 
     if (result == WAIT_OBJECT_0) return Wake::kStop;
     if (result > WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) {
       fired = noticeAt[result - WAIT_OBJECT_0];
-      if (fired == kNoNotice) continue;  // a new period: wait again, from the same last pass
+      // A new period, or periodic passes needed again: wait again, from the same last pass.
+      if (fired == kNoNotice) continue;
       return Wake::kChange;
     }
     // A timeout, or a failed wait (then the passes follow each other, as without an event).

@@ -10,6 +10,9 @@
 // thus costs one pass per settling time, never one per write, and the last pass always
 // comes after the last write. A notice that cannot be had (the store cannot be read) is
 // asked for again before each wait; meanwhile only the period and Stop wake the thread.
+// While the notices are armed, a pass woken by the period only repeats the last one, so the
+// owner may say that such passes are not needed (SetPeriodicPassesNeeded): an idle process
+// then costs nothing at all.
 #pragma once
 
 #include <atomic>
@@ -50,6 +53,11 @@ class CReloadThread : public CWorkerThread {
   void Stop();
   // Takes effect at once: the wait under way ends one new period after the last pass.
   void SetPeriod(DWORD period);
+  // Whether a pass woken by the period can do anything while nothing has changed (true at
+  // first). When not, and while every notice is armed, the thread sleeps through its
+  // periods and wakes for a change or Stop alone; a period of 0 keeps its passes back to
+  // back all the same. Takes effect at once.
+  void SetPeriodicPassesNeeded(bool needed);
   DWORD Period() const { return m_period.load(std::memory_order_relaxed); }
   void SetStopTimeout(DWORD milliseconds) { m_stopTimeoutMs = milliseconds; }
 
@@ -88,7 +96,8 @@ class CReloadThread : public CWorkerThread {
   ReloadFunction m_reload;
   DWORD m_stopTimeoutMs = kDefaultStopTimeoutMs;
 
-  CEventHandle m_periodEvent;  // auto-reset: the period changed
+  CEventHandle m_periodEvent;  // auto-reset: the period, or the need for periodic passes, changed
+  std::atomic<bool> m_periodicPassesNeeded{true};
   CChangeNotice m_notices[kMaxWatchedPaths];
   int m_watchedPaths = 0;
   std::mutex m_arming;  // held while notices are asked for

@@ -143,6 +143,30 @@ TEST_F(ChangeWakeTest, AShorterPeriodEndsTheWaitUnderWay) {
   EXPECT_NE(g_lastUnchangedSince.load(), 0u);  // a periodic pass: nothing had changed
 }
 
+// An owner whose periodic passes would only repeat the last one lets the thread sleep:
+// then only a change wakes it, until periodic passes are needed again.
+TEST_F(ChangeWakeTest, WithoutNeedForPeriodicPassesOnlyAChangeWakesTheThread) {
+  m_thread.Start(20);
+  ASSERT_TRUE(WaitFor([] { return g_passes.load() >= 2; }));
+  m_thread.SetPeriodicPassesNeeded(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the wait under way ends
+  const int asleep = g_passes.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(g_passes.load(), asleep) << "periodic passes went on";
+  settings::SetDword(kWatchedPath, "Level", 1);
+  ASSERT_TRUE(WaitFor([&] { return g_passes.load() == asleep + 1; }));
+  EXPECT_EQ(g_lastUnchangedSince.load(), 0u);
+  m_thread.SetPeriodicPassesNeeded(true);
+  EXPECT_TRUE(WaitFor([&] { return g_passes.load() >= asleep + 4; }));
+}
+
+TEST_F(ChangeWakeTest, PeriodZeroKeepsItsPassesBackToBackRegardless) {
+  m_thread.Start(0);
+  m_thread.SetPeriodicPassesNeeded(false);
+  const int before = g_passes.load();
+  EXPECT_TRUE(WaitFor([&] { return g_passes.load() >= before + 50; }));
+}
+
 TEST_F(ChangeWakeTest, StopAmidAStormOfWritesReturnsAtOnceAfterOneLastPass) {
   m_thread.Start(0);
   std::atomic<bool> storming{true};
