@@ -17,10 +17,7 @@ bool WaitForChange(const std::function<bool()>& condition, int timeoutSeconds) {
     const int seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
     if (seconds >= timeoutSeconds) return false;
     if (seconds >= nextNote) {
-      std::printf("    ... Billing has not reloaded yet (%d s)\n", seconds);
-      if (nextNote == kNoteEverySeconds)
-        std::printf("    (a process's first reload period can be the 30 s it starts with, before the\n"
-                    "    500 ms from the settings apply: the change then comes at the end of it)\n");
+      std::printf("    ... Billing has not followed the change yet (%d s)\n", seconds);
       nextNote += kNoteEverySeconds;
     }
     std::this_thread::sleep_for(kPoll);

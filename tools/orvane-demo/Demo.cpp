@@ -16,9 +16,9 @@ const std::string kRootKey = "HKLM\\Software\\Vantrel\\Logging\\Orvane";
 const std::string kBillingKey = kRootKey + "\\Applications Settings\\Billing";
 const std::string kInvoicesKey = kBillingKey + "\\invoices";
 
-// A first reload can take a whole starting period (30 s) on a loaded machine; this is only
-// there so that a broken setup ends instead of waiting for ever.
-constexpr int kReloadTimeoutSeconds = 90;
+// Billing follows a change within a fraction of a second; this is only there so that a
+// broken setup ends instead of waiting for ever.
+constexpr int kReloadTimeoutSeconds = 30;
 constexpr int kShowMilliseconds = 3000;
 constexpr size_t kLinesShown = 12;
 
@@ -57,7 +57,8 @@ int CDemo::Run() {
 bool CDemo::RunBilling() {
   Say("==> Billing starts. Its modules netio (on two threads), invoices and payments log lines");
   Say("    at levels from 20 (#Error) to 42 (#Debug_3). The settings from billing.reg let levels");
-  Say("    1..35 (#Info and more severe) through, to the console, and are re-read every 500 ms.");
+  Say("    1..35 (#Info and more severe) through, to the console; Billing follows every change");
+  Say("    to them as soon as it is made.");
   Say("    The #Notice lines about registering and changing the logger are Orvane's own.");
   orvane::ModuleLogger netio("netio", "Billing");
   orvane::ModuleLogger invoices("invoices");
@@ -83,7 +84,7 @@ bool CDemo::DecorateAndRaise(const orvane::ModuleLogger& invoices) {
   if (!SetDword(kRootKey, "Timestamp", 1) || !SetDword(kRootKey, "ThreadID", 1)) return false;
   Say("==> The operator raises module invoices to level 42 (#Debug_3), to see its debug lines:");
   if (!SetDword(kInvoicesKey, "DefaultLogLevel", 42)) return false;
-  Say("    Billing is not told; its reload thread re-reads the settings on its own.");
+  Say("    Billing is not told: its reload thread is woken by the change and re-reads the settings.");
   if (!WaitForChange([&] { return !invoices.IsSuppressed(42); }, kReloadTimeoutSeconds)) {
     Say("orvane-demo: Billing did not follow the new level of invoices.");
     return false;
