@@ -1,5 +1,6 @@
-# Installation: the libraries, the public headers, the tools, a CMake package
-# (find_package(Orvane CONFIG) -> Orvane::orvane) and a pkg-config file (orvane.pc).
+# Installation: the libraries, the public headers, the tools with their man pages and
+# completions (tools/CMakeLists.txt), the docs, a CMake package (find_package(Orvane
+# CONFIG) -> Orvane::orvane) and a pkg-config file (orvane.pc).
 #
 # Clients link only the platform library: they reach the component through COM
 # (CoCreateInstance), which loads the registered server; nothing links liborvane.so.
@@ -7,24 +8,17 @@ include(CMakePackageConfigHelpers)
 
 set(ORVANE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Orvane)
 set(ORVANE_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The servers' files as registered: named with the major version only (serverkit).
+set(ORVANE_SERVER_FILE liborvane.so.${PROJECT_VERSION_MAJOR})
+set(ORVANE_EVENTSVC_FILE liborvane-eventsvc.so.${PROJECT_VERSION_MAJOR})
 
-if(TARGET orvane-platform)
-  install(TARGETS orvane-platform EXPORT OrvaneTargets
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  install(EXPORT OrvaneTargets NAMESPACE Orvane:: DESTINATION ${ORVANE_INSTALL_CMAKEDIR})
-endif()
+install(TARGETS orvane-platform EXPORT OrvaneTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT OrvaneTargets NAMESPACE Orvane:: DESTINATION ${ORVANE_INSTALL_CMAKEDIR})
 # The in-process servers: loaded by COM from the path they register, never linked.
-foreach(_server orvane orvane-eventsvc)
-  if(TARGET ${_server})
-    install(TARGETS ${_server} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  endif()
-endforeach()
-foreach(_tool orvane-reg orvane-regsvr orvane-log orvane-demo)
-  if(TARGET ${_tool})
-    install(TARGETS ${_tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+install(TARGETS orvane orvane-eventsvc LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+set_property(GLOBAL APPEND PROPERTY ORVANE_INSTALLED_TARGETS orvane-platform orvane orvane-eventsvc)
 
 file(GLOB _public_headers ${CMAKE_SOURCE_DIR}/include/orvane/*.h ${CMAKE_SOURCE_DIR}/include/orvane/*.hpp)
 file(GLOB _platform_headers ${CMAKE_SOURCE_DIR}/platform/include/orvane/platform/*.h)
@@ -34,6 +28,7 @@ install(FILES ${_platform_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvan
 install(FILES ${CMAKE_SOURCE_DIR}/tools/orvane-demo/billing.reg DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/CMakeLists.txt ${CMAKE_SOURCE_DIR}/examples/netio.cpp
         DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane/example)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane)
 
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/OrvaneConfig.cmake.in
   ${CMAKE_BINARY_DIR}/cmake/OrvaneConfig.cmake
@@ -50,3 +45,8 @@ file(RELATIVE_PATH ORVANE_PC_TO_PREFIX /${ORVANE_INSTALL_PKGCONFIGDIR} /)
 string(REGEX REPLACE "/$" "" ORVANE_PC_TO_PREFIX "${ORVANE_PC_TO_PREFIX}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/orvane.pc.in ${CMAKE_BINARY_DIR}/cmake/orvane.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/cmake/orvane.pc DESTINATION ${ORVANE_INSTALL_PKGCONFIGDIR})
+
+# What "make install" builds: what is installed, and nothing of the tests or benchmarks.
+get_property(_installed GLOBAL PROPERTY ORVANE_INSTALLED_TARGETS)
+add_custom_target(orvane-installables)
+add_dependencies(orvane-installables ${_installed})

@@ -32,7 +32,7 @@ TEST_F(RegsvrTest, RegistersAndUnregistersReportingOnStandardOutput) {
   CommandResult result = Regsvr(Quoted(Library()));
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.out.find("DllRegisterServer"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("succeeded"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("succeeded (store: " + m_store.Path() + ")"), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(InprocServerPath(), RealPath(Library()));
 

@@ -15,7 +15,8 @@ const char kDemoUsage[] =
     "ORVANE_REGISTRY names; scripts/run-demo.sh (make run) prepares both.\n"
     "  --log-file PATH  the file the operator switches the output to (default: ./billing.log)\n"
     "  --reg PATH       the orvane-reg to run (default: the one beside orvane-demo)\n"
-    "  -h, --help       print this help";
+    "  -h, --help       print this help\n"
+    "  --version        print the version";
 
 namespace {
 
@@ -44,6 +45,7 @@ DemoCommand ParseDemoOptions(int argc, char** argv, DemoOptions* options, std::s
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) return DemoCommand::kHelp;
+    if (std::strcmp(argument, "--version") == 0) return DemoCommand::kVersion;
     const bool takesValue = std::strcmp(argument, "--log-file") == 0 || std::strcmp(argument, "--reg") == 0;
     if (!takesValue) {
       *error = std::string("unknown argument '") + argument + "'";

@@ -8,7 +8,7 @@ struct DemoOptions {
   std::string regTool;  // orvane-reg; default: the one beside this program
 };
 
-enum class DemoCommand { kRun, kHelp, kUsageError };
+enum class DemoCommand { kRun, kHelp, kVersion, kUsageError };
 
 DemoCommand ParseDemoOptions(int argc, char** argv, DemoOptions* options, std::string* error);
 

@@ -1,6 +1,8 @@
 // orvane-demo: the application Billing logs from three modules on four threads while an
 // operator, in another process, changes its settings; Billing follows every change at its
 // next periodic reload, without being told. Prints what happens as it happens.
+#include <ToolVersion.h>
+
 #include <cstdio>
 #include <string>
 
@@ -18,8 +20,11 @@ int main(int argc, char** argv) {
     case DemoCommand::kHelp:
       std::printf("%s\n", kDemoUsage);
       return 0;
+    case DemoCommand::kVersion:
+      std::printf("orvane-demo (Orvane) %s\n", ORVANE_TOOL_VERSION);
+      return 0;
     case DemoCommand::kUsageError:
-      std::fprintf(stderr, "orvane-demo: %s\n%s\n", error.c_str(), kDemoUsage);
+      std::fprintf(stderr, "orvane-demo: %s\nTry 'orvane-demo --help' for more information.\n", error.c_str());
       return 2;
     case DemoCommand::kRun:
       break;

@@ -18,6 +18,7 @@ const char kLogUsage[] =
     "                         any case (default: Notice)\n"
     "  --reload               re-read the settings now and report the result\n"
     "  -h, --help             print this help\n"
+    "  --version              print the version\n"
     "With '-' as TEXT, every non-empty line of standard input is logged as one line.\n"
     "Exit status: 0 done, 1 Orvane failed (not registered, settings unreadable), 2 bad usage.\n"
     "The settings store is the file named by ORVANE_REGISTRY (default:\n"
@@ -83,6 +84,8 @@ LogCommand ParseLogOptions(int argc, char** argv, LogOptions* options, std::stri
       optionsEnded = true;
     } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
       return LogCommand::kHelp;
+    } else if (std::strcmp(argument, "--version") == 0) {
+      return LogCommand::kVersion;
     } else if (std::strcmp(argument, "--reload") == 0) {
       options->reload = true;
     } else if (reader.Matches("-a", "--application", &value)) {

@@ -13,7 +13,7 @@ struct LogOptions {
   std::vector<std::string> words;  // TEXT, joined by single spaces when logged
 };
 
-enum class LogCommand { kRun, kHelp, kUsageError };
+enum class LogCommand { kRun, kHelp, kVersion, kUsageError };
 
 // On kUsageError, *error says what is wrong.
 LogCommand ParseLogOptions(int argc, char** argv, LogOptions* options, std::string* error);

@@ -1,5 +1,6 @@
 // orvane-log: logs a line, or the lines of standard input, through the component, as a
 // client program would. See kLogUsage for the command line.
+#include <ToolVersion.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "LogOptions.h"
 #include "LoggerClient.h"
+#include "StoreName.h"
 
 namespace {
 
@@ -39,10 +41,9 @@ std::string ServerLibraryPath() {
 }
 
 std::string StoreDescription() {
-  if (const char* path = std::getenv("ORVANE_REGISTRY"); path != nullptr && *path != '\0')
-    return std::string("the store named by ORVANE_REGISTRY, ") + path;
-  return "the default store ($XDG_DATA_HOME/orvane/registry.db or ~/.local/share/orvane/registry.db;"
-         " ORVANE_REGISTRY names another)";
+  const char* path = std::getenv("ORVANE_REGISTRY");
+  return std::string(path != nullptr && *path != '\0' ? "the store named by ORVANE_REGISTRY, " : "the default store, ") +
+         StoreName();
 }
 
 std::string HexResult(HRESULT hr) {
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
   switch (ParseLogOptions(argc, argv, &options, &error)) {
     case LogCommand::kHelp:
       std::cout << kLogUsage << "\n";
+      return kDone;
+    case LogCommand::kVersion:
+      std::cout << "orvane-log (Orvane) " ORVANE_TOOL_VERSION "\n";
       return kDone;
     case LogCommand::kUsageError:
       std::cerr << "orvane-log: " << error << "\nTry 'orvane-log --help' for more information.\n";

@@ -1,4 +1,5 @@
-// The command line, with regsvr32's switches: /u (or -u) unregisters, /s (or -s) is silent.
+// The command line, with regsvr32's switches: /u (or -u) unregisters, /s (or -s) is silent,
+// /? (or -?, -h, --help) prints the usage; --version the version.
 #pragma once
 
 #include <string>
@@ -9,5 +10,9 @@ struct RegsvrOptions {
   std::string path;
 };
 
-// False for an unknown switch, or for anything but exactly one path.
-bool ParseRegsvrOptions(int argc, const char* const* argv, RegsvrOptions* options);
+enum class RegsvrCommand { kRun, kHelp, kVersion, kUsageError };
+
+// On kUsageError, *error says what is wrong.
+RegsvrCommand ParseRegsvrOptions(int argc, const char* const* argv, RegsvrOptions* options, std::string* error);
+
+extern const char kRegsvrUsage[];

@@ -1,6 +1,8 @@
 // orvane-regsvr [/u] [/s] PATH: calls the server's DllRegisterServer (DllUnregisterServer
 // with /u). Reports on stdout, failures on stderr, nothing with /s; the exit status says
 // which step failed.
+#include <ToolVersion.h>
+
 #include <cstdio>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "RegsvrOptions.h"
 #include "ResultText.h"
 #include "ServerLibrary.h"
+#include "StoreName.h"
 
 namespace {
 
@@ -36,19 +39,24 @@ class CReporter {
   bool m_silent;
 };
 
-const char kUsage[] =
-    "Usage: orvane-regsvr [/u] [/s] PATH\n"
-    "  Registers the in-process server PATH (calls its DllRegisterServer).\n"
-    "  /u  unregisters it instead (calls DllUnregisterServer)\n"
-    "  /s  silent: prints nothing, the exit status tells the outcome";
-
 }  // namespace
 
 int main(int argc, char** argv) {
   RegsvrOptions options;
-  if (!ParseRegsvrOptions(argc, argv, &options)) {
-    CReporter(options.silent).Failure(kUsage);
-    return kBadArguments;
+  std::string error;
+  switch (ParseRegsvrOptions(argc, argv, &options, &error)) {
+    case RegsvrCommand::kHelp:
+      std::printf("%s\n", kRegsvrUsage);
+      return kSucceeded;
+    case RegsvrCommand::kVersion:
+      std::printf("orvane-regsvr (Orvane) %s\n", ORVANE_TOOL_VERSION);
+      return kSucceeded;
+    case RegsvrCommand::kUsageError:
+      CReporter(options.silent)
+          .Failure("orvane-regsvr: " + error + "\nUsage: orvane-regsvr [/u] [/s] PATH (\"orvane-regsvr /?\" for help)");
+      return kBadArguments;
+    case RegsvrCommand::kRun:
+      break;
   }
   const CReporter reporter(options.silent);
   const char* const exportName = options.unregister ? "DllUnregisterServer" : "DllRegisterServer";
@@ -68,9 +76,9 @@ int main(int argc, char** argv) {
   const HRESULT result = registration();
   if (FAILED(result)) {
     reporter.Failure(module + " was loaded, but the call to " + exportName +
-                     " failed with error code " + ResultText(result) + ".");
+                     " failed with error code " + ResultText(result) + " (store: " + StoreName() + ").");
     return kExportFailed;
   }
-  reporter.Success(std::string(exportName) + " in " + options.path + " succeeded.");
+  reporter.Success(std::string(exportName) + " in " + options.path + " succeeded (store: " + StoreName() + ").");
   return kSucceeded;
 }
