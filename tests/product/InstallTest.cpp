@@ -20,7 +20,9 @@ TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
   runner.SetEnv("CXX", ORVANE_TEST_CXX);
   // The example must be built as the installed libraries were: with their sanitizers.
   runner.SetEnv("SANITIZE", SanitizerFlags());
-  runner.SetEnv("PKG_CONFIG_PATH", prefix + "/" ORVANE_TEST_LIBDIR "/pkgconfig");
+  // Only the installation's own orvane.pc: it must need no other, ACE's least of all.
+  runner.SetEnv("PKG_CONFIG_LIBDIR", prefix + "/" ORVANE_TEST_LIBDIR "/pkgconfig");
+  runner.SetEnv("PKG_CONFIG_PATH", "");
 
   const ProcessResult installed = runner.Shell(R"sh(
     cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
@@ -34,18 +36,22 @@ TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
     libdir=$(pkg-config --variable=libdir orvane)
     "$CXX" -std=c++17 ${SANITIZE:-} "$EXAMPLES/netio.cpp" $(pkg-config --cflags --libs orvane) \
            -Wl,-rpath,"$libdir" -o "$WORK/by-pkg-config"
+    objdump -p "$WORK/by-pkg-config" | grep -q 'NEEDED *liborvane-platform\.so\.1$'
+    ! objdump -p "$WORK/by-pkg-config" "$WORK/by-cmake/orvane-example" | grep NEEDED | grep -q ACE
     server=$(pkg-config --variable=serverlibrary orvane)
     "$PREFIX/bin/orvane-regsvr" /s "$server"
     "$PREFIX/bin/orvane-regsvr" /s "$(pkg-config --variable=eventsvclibrary orvane)"
     "$PREFIX/bin/orvane-reg" add 'HKLM\Software\Vantrel\Logging\EventService' /v SocketPath /d "$WORK/none.sock" /f >/dev/null
     "$PREFIX/bin/orvane-reg" add 'HKLM\Software\Vantrel\Logging\Orvane' /v OutputLoggerType /t REG_DWORD /d 1 /f >/dev/null
     "$PREFIX/bin/orvane-reg" add 'HKLM\Software\Vantrel\Logging\Orvane\Applications Settings\Billing' /f >/dev/null
-    echo "registered: $server"
+    echo "registered: $(realpath -s "$server")"
     echo "--- by-cmake"; "$WORK/by-cmake/orvane-example"
     echo "--- by-pkg-config"; "$WORK/by-pkg-config"
   )sh");
   ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
-  EXPECT_NE(installed.out.find("registered: " + prefix + "/"), std::string::npos) << installed.out;
+  // The file named with the major version alone, whose path upgrades keep.
+  EXPECT_NE(installed.out.find("registered: " + prefix + "/" ORVANE_TEST_LIBDIR "/liborvane.so.1\n"), std::string::npos)
+      << installed.out;
 
   const std::string expected =
       "[#Error    Billing(netio)] connection refused\n"
