@@ -4,7 +4,7 @@ BUILD     ?= build
 PREFIX    ?= /usr/local
 CMAKE_OPT ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz install clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz install deb clean
 
 all: build
 
@@ -43,6 +43,14 @@ fuzz: deps
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, from a build of its own installed in /usr: $(BUILD)/deb/orvane_*.deb
+deb: deps
+	@cmake -S . -B $(BUILD)/deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DORVANE_SYSTEM_FILES=ON -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=OFF $(CMAKE_OPT) >/dev/null
+	@cmake --build $(BUILD)/deb -j $(JOBS) --target orvane-installables
+	@cd $(BUILD)/deb && cpack -G DEB >/dev/null
+	@ls $(BUILD)/deb/*.deb
 
 clean:
 	rm -rf $(BUILD)
