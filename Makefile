@@ -4,7 +4,7 @@ BUILD     ?= build
 PREFIX    ?= /usr/local
 CMAKE_OPT ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz install deb clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz install uninstall deb clean
 
 all: build
 
@@ -20,7 +20,10 @@ endef
 build: deps
 	$(call configure,$(BUILD),,RelWithDebInfo)
 
-run: build
+# Only what the demo needs, shown as one line of progress.
+run: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE="" $(CMAKE_OPT) >/dev/null
+	@scripts/build-quietly.sh $(BUILD) $(JOBS) orvane-demo-programs
 	@scripts/run-demo.sh $(BUILD)
 
 test: build
@@ -41,8 +44,16 @@ bench: deps
 fuzz: deps
 	@scripts/run-fuzzers.sh $(BUILD)/fuzz $${FUZZ_SECONDS:-60}
 
-install: build
+# Builds only what it installs. The list of installed files is kept for make uninstall
+# (the build's own install_manifest.txt is rewritten by every cmake --install, tests' too).
+install: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE="" $(CMAKE_OPT) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target orvane-installables
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+uninstall:
+	@cmake -DMANIFEST=$(BUILD)/installed-files.txt -P cmake/Uninstall.cmake
 
 # The Debian package, from a build of its own installed in /usr: $(BUILD)/deb/orvane_*.deb
 deb: deps

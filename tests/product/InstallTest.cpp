@@ -67,3 +67,32 @@ TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// make uninstall's script removes every file the installation put there and the folders of
+// Orvane's own it leaves empty, and nothing else.
+TEST(Install, UninstallRemovesWhatWasInstalledAndNothingElse) {
+  TempStore store;
+  ProcessRunner runner;
+  runner.SetEnv("PREFIX", store.File("prefix"));
+  runner.SetEnv("BUILD", BuildPath(""));
+  runner.SetEnv("MANIFEST", store.File("installed-files.txt"));
+  runner.SetEnv("UNINSTALL", SourcePath("cmake/Uninstall.cmake"));
+  const ProcessResult result = runner.Shell(R"sh(
+    cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
+    cp "$BUILD/install_manifest.txt" "$MANIFEST"
+    mkdir -p "$PREFIX/share/doc/other"
+    echo kept >"$PREFIX/share/doc/other/README"
+    cmake -DMANIFEST="$MANIFEST" -P "$UNINSTALL" >/dev/null
+    cd "$PREFIX" && find . | sort
+    test ! -e "$MANIFEST"
+  )sh");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  // Folders that are not Orvane's own stay, empty or not.
+  EXPECT_EQ(result.out.find("orvane"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("./share/doc/other/README\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("./bin\n"), std::string::npos) << result.out;
+}
+
+}  // namespace
