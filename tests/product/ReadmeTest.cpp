@@ -11,9 +11,12 @@
 //             compiles can link the instrumented libraries.
 //   ```cpp    the developer's example: compiled against the installation and run.
 //   ```shell  the Makefile's front door (make run, make test, ...): each line is one make
-//             command; the test checks that make knows it (make -n). They run for real
+//             command, maybe after sudo; the test checks that make knows it (make -n). They run for real
 //             elsewhere: make run's script in product-demo-test, make install's cmake --install
 //             in product-install-test and here, the suites in CI (.ci/run).
+//   ```output  what the ```sh block just before it prints on standard output, line for line,
+//             with the same mapping of paths; "..." in a line stands for any text (times,
+//             thread ids, the reader's home).
 //   ```text, ```cmake  shown, not run (layouts, outputs, configuration snippets).
 #include <fstream>
 #include <regex>
@@ -58,6 +61,46 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
+// The line the script prints before block (an index into the README's blocks).
+std::string Marker(size_t block) { return "@@ README block " + std::to_string(block) + " @@"; }
+
+// What block printed, between its marker and the next one.
+std::string BlockOutput(const std::string& out, size_t block) {
+  const std::string marker = Marker(block) + "\n";
+  const size_t start = out.find(marker);
+  if (start == std::string::npos) return "";
+  const size_t from = start + marker.size();
+  const size_t next = out.find("@@ README block ", from);
+  return out.substr(from, next == std::string::npos ? std::string::npos : next - from);
+}
+
+// Each expected line matches one printed line, in order, "..." matching any text.
+void ExpectPrinted(const std::string& printed, const std::string& expected, const std::string& commands) {
+  std::istringstream printedLines(printed), expectedLines(expected);
+  std::string got, want;
+  int line = 0;
+  while (std::getline(expectedLines, want)) {
+    ++line;
+    if (!std::getline(printedLines, got)) {
+      ADD_FAILURE() << "line " << line << " missing: " << want << "\nprinted:\n" << printed << "\nby:\n" << commands;
+      return;
+    }
+    std::string pattern;
+    for (size_t at = 0; at < want.size();) {
+      if (want.compare(at, 3, "...") == 0) {
+        pattern += ".*";
+        at += 3;
+      } else {
+        if (std::string("\\^$.|?*+()[]{}").find(want[at]) != std::string::npos) pattern += '\\';
+        pattern += want[at++];
+      }
+    }
+    EXPECT_TRUE(std::regex_match(got, std::regex(pattern))) << "line " << line << ": " << got << "\nexpected: " << want
+                                                            << "\nby:\n" << commands;
+  }
+  if (std::getline(printedLines, got)) ADD_FAILURE() << "printed more: " << got << "\nby:\n" << commands;
+}
+
 class ReadmeTest : public ::testing::Test {
  protected:
   ReadmeTest() : m_blocks(FencedBlocks(files::ReadFile(SourcePath("README.md")))) {
@@ -75,6 +118,15 @@ class ReadmeTest : public ::testing::Test {
     for (const Block& block : m_blocks)
       if (block.language == language) joined += block.text;
     return joined;
+  }
+
+  // The sh blocks as one script, each announced by a line of its own, so that what each
+  // printed can be told apart.
+  std::string MarkedShellBlocks() const {
+    std::string script;
+    for (size_t i = 0; i < m_blocks.size(); ++i)
+      if (m_blocks[i].language == "sh") script += "echo '" + Marker(i) + "'\n" + m_blocks[i].text;
+    return script;
   }
 
   // The README's absolute paths, inside the test's directory.
@@ -106,14 +158,24 @@ TEST_F(ReadmeTest, EveryShellBlockRunsAgainstAnInstallation) {
   const std::string prelude =
       "sudo() { \"$@\"; }\n"
       "g++() { command g++ ${SANITIZE:-} \"$@\"; }\n"
+      "orvane-regsvr() {\n"
+      "  command orvane-regsvr \"$@\" || return\n"
+      "  orvane-reg add 'HKLM\\Software\\Vantrel\\Logging\\EventService' /v SocketPath /d '" +
+      m_root.File("nobody.sock") + "' /f >/dev/null\n"
+      "}\n"
       "ORVANE_REGISTRY='" + store + "' orvane-reg add 'HKLM\\Software\\Vantrel\\Logging\\EventService' "
       "/v SocketPath /d '" + m_root.File("nobody.sock") + "' /f >/dev/null\n";
-  const ProcessResult run = m_runner.Shell(prelude + Mapped(script));
+  const ProcessResult run = m_runner.Shell(prelude + Mapped(MarkedShellBlocks()));
   ASSERT_EQ(run.exitCode, 0) << "stdout:\n" << run.out << "\nstderr:\n" << run.err;
 
-  // The file block's last command shows the line it logged, as the README says.
-  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\d+\t\d\d:\d\d:\d\d\.\d{3}\t\[#Error    Billing\(netio\) \([0-9a-f]+\)\] +gateway unreachable\n)")))
-      << run.out;
+  int checked = 0;
+  for (size_t i = 1; i < m_blocks.size(); ++i) {
+    if (m_blocks[i].language != "output") continue;
+    ASSERT_EQ(m_blocks[i - 1].language, "sh") << "an output block follows no sh block:\n" << m_blocks[i].text;
+    ExpectPrinted(BlockOutput(run.out, i - 1), Mapped(m_blocks[i].text), m_blocks[i - 1].text);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no output blocks found";
 }
 
 TEST_F(ReadmeTest, TheDevelopersExampleCompilesAndLogs) {
@@ -146,8 +208,10 @@ TEST_F(ReadmeTest, EveryMakeCommandIsAFrontDoorTarget) {
   while (std::getline(lines, line)) {
     const std::string command = line.substr(0, line.find('#'));
     if (command.find_first_not_of(' ') == std::string::npos) continue;
-    ASSERT_EQ(command.rfind("make ", 0), 0u) << "not a make command: " << line;
-    const ProcessResult known = m_runner.Shell("make -n -C '" + SourcePath("") + "' " + command.substr(5) + " >/dev/null");
+    const size_t make = command.rfind("sudo ", 0) == 0 ? 5 : 0;
+    ASSERT_EQ(command.compare(make, 5, "make "), 0) << "not a make command: " << line;
+    const ProcessResult known =
+        m_runner.Shell("make -n -C '" + SourcePath("") + "' " + command.substr(make + 5) + " >/dev/null");
     EXPECT_EQ(known.exitCode, 0) << line << ": " << known.err;
     ++commands;
   }
