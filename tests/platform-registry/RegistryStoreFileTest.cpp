@@ -1,6 +1,7 @@
 // The store file: creation, damaged and foreign files, read-only stores, another process's
 // long write, and a file deleted or replaced while the process has it open.
 #include <gtest/gtest.h>
+#include <orvane/platform/RegistryStoreInfo.h>
 #include <orvane/platform/registry.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -54,6 +55,29 @@ TEST_F(RegistryStoreFileTest, MissingFileIsCreatedWithItsFolders) {
   EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, "Software\\Made"));  // another store
   UseStore(path);
   EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, "Software\\Made"));
+}
+
+TEST_F(RegistryStoreFileTest, ToolsAreToldThePathWithoutTheStoreBeingMade) {
+  const std::string path = m_store.File("named.db");
+  UseStore(path);
+  char small[4];
+  EXPECT_EQ(OrvaneRegGetStorePath(small, sizeof small), path.size() + 1);
+  std::string buffer(path.size() + 1, 'x');
+  EXPECT_EQ(OrvaneRegGetStorePath(&buffer[0], static_cast<DWORD>(buffer.size())), path.size());
+  EXPECT_EQ(buffer, path + '\0');
+  EXPECT_FALSE(FileExists(path));
+  const char* data = getenv("XDG_DATA_HOME");
+  const std::string previousData = data != nullptr ? data : "";
+  unsetenv("ORVANE_REGISTRY");
+  setenv("XDG_DATA_HOME", m_store.Directory().c_str(), 1);
+  buffer.assign(256, '\0');
+  OrvaneRegGetStorePath(&buffer[0], static_cast<DWORD>(buffer.size()));
+  EXPECT_EQ(buffer.c_str(), m_store.Directory() + "/orvane/registry.db");
+  if (data != nullptr)
+    setenv("XDG_DATA_HOME", previousData.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  UseStore(m_store.Path());
 }
 
 TEST_F(RegistryStoreFileTest, DamagedOrForeignFilesFailAndAreLeftAsTheyWere) {
