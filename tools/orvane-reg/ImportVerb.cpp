@@ -1,11 +1,10 @@
 #include "ImportVerb.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "ErrorText.h"
 #include "RegFileParser.h"
+#include "RegFileTree.h"
 #include "RegKey.h"
 #include "RootedKeyPath.h"
 #include "StoreTransaction.h"
@@ -22,15 +21,6 @@ const SVerbSyntax kSyntax = {
     "Applies a .reg file: REGEDIT4, or \"Windows Registry Editor Version 5.00\" in\n"
     "UTF-16LE or UTF-8. The whole file is one transaction: on the first problem, which\n"
     "is reported with the file's line, nothing is imported.\n"};
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  bytes = content.str();
-  return !in.bad();
-}
 
 // One operation of the file; current is the key that the file's values go to.
 LONG Apply(const regfile::SRegOperation& operation, CRegKey& current) {
@@ -67,13 +57,9 @@ CImportVerb::CImportVerb(CToolOutput& output) : CRegVerb(output, kSyntax) {}
 
 int CImportVerb::Run(const CRegArguments& arguments) {
   const std::string& file = arguments.Positional(0);
-  std::string bytes;
-  if (!ReadWholeFile(file, bytes)) return m_output.Fail("Cannot read \"" + file + "\".");
-  regfile::CRegFileParser parser;
   std::vector<regfile::SRegOperation> operations;
-  regfile::SRegParseError error;
-  if (!parser.Parse(bytes, operations, error))
-    return m_output.Fail(file + ":" + std::to_string(error.line) + ": " + error.message);
+  std::string problem;
+  if (!toolsettings::LoadRegFile(file, operations, problem)) return m_output.Fail(problem);
 
   CStoreTransaction transaction;
   if (transaction.Status() != ERROR_SUCCESS) return m_output.Fail(Describe(transaction.Status()));

@@ -42,3 +42,9 @@ int ParseLevelArgument(const char* text) {
   if (strncasecmp(text, "Level_", 6) == 0) return ParseLevelNumber(text + 6);
   return 0;
 }
+
+std::string LevelName(int level) {
+  for (const NamedLevel& named : kNamedLevels)
+    if (named.level == level) return std::string("#") + named.name;
+  return "#Level_" + std::to_string(level);
+}

@@ -1,0 +1,60 @@
+#include "RegFileTree.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "KeyPlace.h"
+#include "RootedKeyPath.h"
+
+namespace toolsettings {
+
+bool LoadRegFile(const std::string& path, std::vector<regfile::SRegOperation>& operations,
+                 std::string& problem) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  if (in) content << in.rdbuf();
+  if (!in || in.bad()) {
+    problem = "Cannot read \"" + path + "\".";
+    return false;
+  }
+  regfile::CRegFileParser parser;
+  regfile::SRegParseError error;
+  if (parser.Parse(content.str(), operations, error)) return true;
+  problem = path + ":" + std::to_string(error.line) + ": " + error.message;
+  return false;
+}
+
+std::string MachinePath(const regfile::SRegOperation& operation) {
+  HKEY root = HKEY_LOCAL_MACHINE;
+  std::string subkey;
+  regfile::SplitRootedPath(operation.key, root, subkey);
+  if (!subkey.empty() && subkey.back() == '\\') subkey.pop_back();
+  return MachinePath(root, subkey);
+}
+
+void BuildFileTree(const std::vector<regfile::SRegOperation>& operations, CKeyNode& hklm) {
+  for (const regfile::SRegOperation& operation : operations) {
+    const std::string path = MachinePath(operation);
+    switch (operation.kind) {
+      case regfile::SRegOperation::CreateKey:
+        hklm.AddPath(path, operation.line);
+        break;
+      case regfile::SRegOperation::SetValue:
+        hklm.AddPath(path, operation.line)
+            .SetValue({operation.name, operation.type, operation.data, operation.line});
+        break;
+      case regfile::SRegOperation::DeleteValue:
+        if (CKeyNode* key = const_cast<CKeyNode*>(hklm.Find(path))) key->RemoveValue(operation.name);
+        break;
+      case regfile::SRegOperation::DeleteTree: {
+        const size_t cut = path.rfind('\\');
+        const std::string parent = cut == std::string::npos ? "" : path.substr(0, cut);
+        const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+        if (CKeyNode* key = const_cast<CKeyNode*>(hklm.Find(parent))) key->RemoveSubkey(name);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace toolsettings

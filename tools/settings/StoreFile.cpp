@@ -1,0 +1,31 @@
+#include "StoreFile.h"
+
+#include <orvane/platform/RegistryStoreInfo.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace toolsettings {
+
+std::string StorePath() {
+  const DWORD size = OrvaneRegGetStorePath(nullptr, 0);
+  if (size == 0) return "";
+  std::string path(size, '\0');
+  const DWORD length = OrvaneRegGetStorePath(&path[0], size);
+  path.resize(length < size ? length : 0);
+  return path;
+}
+
+bool StoreExists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+std::string StoreDescription(const std::string& path) {
+  if (path.empty()) return "no store (set ORVANE_REGISTRY)";
+  const char* variable = std::getenv("ORVANE_REGISTRY");
+  const bool named = variable != nullptr && *variable != '\0';
+  return "the store " + path + (named ? "" : " (the default; ORVANE_REGISTRY names another)");
+}
+
+}  // namespace toolsettings
