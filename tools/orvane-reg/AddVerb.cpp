@@ -2,9 +2,13 @@
 
 #include "CommandLineData.h"
 #include "ErrorText.h"
+#include "KeyPlace.h"
 #include "RegKey.h"
 #include "RegKeyArgument.h"
+#include "RegKeyTree.h"
+#include "SettingsCheck.h"
 #include "StoreTransaction.h"
+#include "TimeText.h"
 #include "ValueText.h"
 
 namespace regtool {
@@ -33,6 +37,21 @@ const SVerbSyntax kSyntax = {
         "With none of /v, /ve, /t and /d, add creates KEY and, when it has none, its default\n"
         "value REG_SZ \"\"; an existing default value is kept.\n"};
 
+// The key's own name as the store spells it, when it differs from the one given; "".
+std::string StoredName(const SKeyArgument& where) {
+  const size_t cut = where.subkey.rfind('\\');
+  const std::string parent = cut == std::string::npos ? "" : where.subkey.substr(0, cut);
+  const std::string given = where.subkey.substr(cut == std::string::npos ? 0 : cut + 1);
+  CRegKey key;
+  std::vector<std::string> names;
+  if (RegOpenKeyExA(where.root, parent.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS ||
+      ListSubkeys(key.Get(), names) != ERROR_SUCCESS)
+    return "";
+  for (const std::string& name : names)
+    if (name != given && toolsettings::SameName(name, given)) return name;
+  return "";
+}
+
 }  // namespace
 
 CAddVerb::CAddVerb(CToolOutput& output) : CRegVerb(output, kSyntax) {}
@@ -56,15 +75,18 @@ int CAddVerb::Run(const CRegArguments& arguments) {
       !arguments.Has("v") && !arguments.Has("ve") && !arguments.Has("t") && !arguments.Has("d");
   const std::string& name = arguments.Value("v");  // "" for the default value
 
+  const bool storeExisted = m_output.StoreExists();
   CStoreTransaction transaction;
-  if (transaction.Status() != ERROR_SUCCESS) return m_output.Fail(Describe(transaction.Status()));
+  if (transaction.Status() != ERROR_SUCCESS)
+    return m_output.StoreFail(transaction.Status(), where.shown);
   CRegKey key;
+  DWORD disposition = 0;
   LONG rc = RegCreateKeyExA(where.root, where.subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
-  if (rc != ERROR_SUCCESS) return m_output.Fail(Describe(rc));
+                            KEY_ALL_ACCESS, nullptr, key.Out(), &disposition);
+  if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
   const LONG found = RegQueryValueExA(key.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr);
   if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND)
-    return m_output.Fail(Describe(found));
+    return m_output.StoreFail(found, where.shown);
   const bool exists = found == ERROR_SUCCESS;
   // reg.exe would ask before overwriting; with no one to ask, only /f overwrites.
   if (exists && !keyOnly && !arguments.Has("f"))
@@ -75,10 +97,22 @@ int CAddVerb::Run(const CRegArguments& arguments) {
     rc = RegSetValueExA(key.Get(), name.c_str(), 0, type,
                         reinterpret_cast<const BYTE*>(bytes.data()),
                         static_cast<DWORD>(bytes.size()));
-    if (rc != ERROR_SUCCESS) return m_output.Fail(Describe(rc));
+    if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
   }
+  const std::string stored =
+      disposition == REG_OPENED_EXISTING_KEY ? StoredName(where) : std::string();
   rc = transaction.Commit();
-  if (rc != ERROR_SUCCESS) return m_output.Fail(Describe(rc));
+  if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
+  m_output.NoteStoreMade(storeExisted);
+  if (!stored.empty())
+    m_output.Err() << "NOTE: " << Printable(where.shown) << " already exists as \"" << Printable(stored)
+                   << "\": the key keeps its old spelling (a module's key must spell the module's"
+                      " name exactly).\n";
+  const std::string machinePath = toolsettings::MachinePath(where.root, where.subkey);
+  toolsettings::SCheckContext context;
+  context.now = toolsettings::SecondsNow();
+  m_output.Warn(keyOnly ? toolsettings::CheckKey(machinePath, context)
+                        : toolsettings::CheckValue(machinePath, {name, type, bytes}, context));
   return m_output.Done();
 }
 

@@ -73,12 +73,14 @@ int CDeleteVerb::Run(const CRegArguments& arguments) {
     }
   }
 
+  if (m_output.StoreMissing(where.shown)) return 1;
   CStoreTransaction transaction;
-  if (transaction.Status() != ERROR_SUCCESS) return m_output.Fail(Describe(transaction.Status()));
+  if (transaction.Status() != ERROR_SUCCESS)
+    return m_output.StoreFail(transaction.Status(), where.shown);
   LONG rc = valuesOnly ? DeleteValues(where.root, where.subkey, arguments)
                        : RegDeleteTreeA(where.root, where.subkey.c_str());
   if (rc == ERROR_SUCCESS) rc = transaction.Commit();
-  if (rc != ERROR_SUCCESS) return m_output.Fail(Describe(rc));
+  if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
   return m_output.Done();
 }
 

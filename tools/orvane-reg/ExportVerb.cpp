@@ -62,6 +62,7 @@ int CExportVerb::Run(const CRegArguments& arguments) {
   const bool replace = arguments.Has("y");
   const std::string exists = "\"" + file + "\" already exists; add /y to overwrite it.";
   if (!replace && access(file.c_str(), F_OK) == 0) return m_output.Fail(exists);
+  if (m_output.StoreMissing(where.shown)) return 1;
   regfile::CRegFileWriter writer;
   if (!Collect(where, writer)) return 1;
   const std::string document =
@@ -90,7 +91,10 @@ bool CExportVerb::Collect(const SKeyArgument& where, regfile::CRegFileWriter& wr
       return AddKey(writer, key, path, where.depth + depth, refused);
     });
   if (rc == ERROR_SUCCESS) return true;
-  m_output.Fail(refused.empty() ? Describe(rc) : refused);
+  if (refused.empty())
+    m_output.StoreFail(rc, where.shown);
+  else
+    m_output.Fail(refused);
   return false;
 }
 

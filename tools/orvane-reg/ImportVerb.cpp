@@ -7,7 +7,9 @@
 #include "RegFileTree.h"
 #include "RegKey.h"
 #include "RootedKeyPath.h"
+#include "SettingsCheck.h"
 #include "StoreTransaction.h"
+#include "TimeText.h"
 
 namespace regtool {
 
@@ -61,16 +63,25 @@ int CImportVerb::Run(const CRegArguments& arguments) {
   std::string problem;
   if (!toolsettings::LoadRegFile(file, operations, problem)) return m_output.Fail(problem);
 
+  const bool storeExisted = m_output.StoreExists();
   CStoreTransaction transaction;
-  if (transaction.Status() != ERROR_SUCCESS) return m_output.Fail(Describe(transaction.Status()));
+  if (transaction.Status() != ERROR_SUCCESS) return m_output.StoreFail(transaction.Status(), "");
   CRegKey current;
   for (const regfile::SRegOperation& operation : operations) {
     const LONG rc = Apply(operation, current);
     if (rc != ERROR_SUCCESS)
-      return m_output.Fail(file + ":" + std::to_string(operation.line) + ": " + Describe(rc));
+      return m_output.StoreFail(rc, file + ":" + std::to_string(operation.line) + ": " + operation.key);
   }
   const LONG committed = transaction.Commit();
-  if (committed != ERROR_SUCCESS) return m_output.Fail(Describe(committed));
+  if (committed != ERROR_SUCCESS) return m_output.StoreFail(committed, "");
+  m_output.NoteStoreMade(storeExisted);
+  // What the file holds of Orvane's settings, checked as orvane-ctl check FILE checks it.
+  toolsettings::CKeyNode machine("HKEY_LOCAL_MACHINE");
+  toolsettings::BuildFileTree(operations, machine);
+  toolsettings::SCheckContext context;
+  context.now = toolsettings::SecondsNow();
+  context.reportMissing = false;
+  m_output.Warn(toolsettings::CheckTree(machine, context), file);
   return m_output.Done();
 }
 

@@ -45,10 +45,11 @@ int CQueryVerb::Run(const CRegArguments& arguments) {
   if (!ParseKeyArgument(arguments.Positional(0), where)) return m_output.Fail("Invalid key name.");
   // One consistent view: no write of another process shows half done, and the store lists
   // each key's subkeys in one go, so n subkeys cost n, not n squared.
+  if (m_output.StoreMissing(where.shown)) return 1;
   CRegistryReadSnapshot snapshot;
   CRegKey key;
   const LONG rc = RegOpenKeyExA(where.root, where.subkey.c_str(), 0, KEY_READ, key.Out());
-  if (rc != ERROR_SUCCESS) return m_output.Fail(Describe(rc));
+  if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
   const bool oneValue = arguments.Has("v") || arguments.Has("ve");
   const std::string& name = arguments.Value("v");  // "" for /ve
   if (arguments.Has("s"))
@@ -66,7 +67,7 @@ int CQueryVerb::ShowValue(HKEY key, const SKeyArgument& where, const std::string
     out << "\n" << where.shown << "\n    (Default)    REG_SZ    (value not set)\n\n";
     return 0;
   }
-  if (rc != ERROR_SUCCESS) return m_output.Fail(Describe(rc));
+  if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
   out << "\n" << where.shown << "\n" << ValueLine(value) << "\n\n";
   return 0;
 }
@@ -76,7 +77,7 @@ int CQueryVerb::ShowKey(HKEY key, const SKeyArgument& where) {
   std::vector<std::string> subkeys;
   LONG rc = ListValues(key, values);
   if (rc == ERROR_SUCCESS) rc = ListSubkeys(key, subkeys);
-  if (rc != ERROR_SUCCESS) return m_output.Fail(Describe(rc));
+  if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
   std::ostream& out = m_output.Out();
   out << "\n";
   if (!values.empty()) out << where.shown << "\n" << ValueBlock(values) << "\n";
@@ -102,7 +103,7 @@ int CQueryVerb::ShowTree(HKEY key, const SKeyArgument& where) {
         if (depth > 0 || !values.empty()) out << path << "\n" << ValueBlock(values) << "\n";
         return ERROR_SUCCESS;
       });
-  return Finish(rc, tooDeep);
+  return Finish(rc, tooDeep, where);
 }
 
 int CQueryVerb::Search(HKEY key, const SKeyArgument& where, const std::string& name) {
@@ -124,16 +125,16 @@ int CQueryVerb::Search(HKEY key, const SKeyArgument& where, const std::string& n
         ++matches;
         return ERROR_SUCCESS;
       });
-  if (rc != ERROR_SUCCESS) return Finish(rc, tooDeep);
+  if (rc != ERROR_SUCCESS) return Finish(rc, tooDeep, where);
   out << "End of search: " << matches << " match(es) found.\n";
   return matches ? 0 : 1;
 }
 
-int CQueryVerb::Finish(LONG rc, const std::string& tooDeep) {
+int CQueryVerb::Finish(LONG rc, const std::string& tooDeep, const SKeyArgument& where) {
   if (!tooDeep.empty())
     return m_output.Fail("The key \"" + Printable(tooDeep) + "\" lies more than " +
                          std::to_string(kMaxKeyDepth) + " levels deep, where no key path reaches.");
-  return rc == ERROR_SUCCESS ? 0 : m_output.Fail(Describe(rc));
+  return rc == ERROR_SUCCESS ? 0 : m_output.StoreFail(rc, where.shown);
 }
 
 }  // namespace regtool

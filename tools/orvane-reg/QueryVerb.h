@@ -16,7 +16,7 @@ class CQueryVerb : public CRegVerb {
   int ShowKey(HKEY key, const SKeyArgument& where);
   int ShowTree(HKEY key, const SKeyArgument& where);
   int Search(HKEY key, const SKeyArgument& where, const std::string& name);
-  int Finish(LONG rc, const std::string& tooDeep);
+  int Finish(LONG rc, const std::string& tooDeep, const SKeyArgument& where);
 };
 
 }  // namespace regtool

@@ -1,10 +1,42 @@
 #include "ToolOutput.h"
 
+#include "ErrorText.h"
+#include "StoreFile.h"
+
 namespace regtool {
 
 int CToolOutput::Fail(const std::string& message) {
   m_err << "ERROR: " << message << std::endl;
   return 1;
+}
+
+int CToolOutput::StoreFail(LONG code, const std::string& key) {
+  return Fail(Describe(code) + " (" + (key.empty() ? "" : Printable(key) + ", ") + "in " +
+              toolsettings::StoreDescription(toolsettings::StorePath()) + ")");
+}
+
+bool CToolOutput::StoreMissing(const std::string& key) {
+  const std::string path = toolsettings::StorePath();
+  if (toolsettings::StoreExists(path)) return false;
+  Fail(Describe(ERROR_FILE_NOT_FOUND) + " (" + Printable(key) + ": " +
+       toolsettings::StoreDescription(path) + " does not exist)");
+  return true;
+}
+
+bool CToolOutput::StoreExists() const { return toolsettings::StoreExists(toolsettings::StorePath()); }
+
+void CToolOutput::NoteStoreMade(bool existedBefore) {
+  if (existedBefore || !StoreExists()) return;
+  m_err << "NOTE: made a new, empty registry store: " << toolsettings::StorePath() << std::endl;
+}
+
+void CToolOutput::Warn(const std::vector<toolsettings::SFinding>& findings, const std::string& file) {
+  for (const toolsettings::SFinding& finding : findings) {
+    m_err << "WARNING: ";
+    if (!file.empty()) m_err << file << ":" << finding.line << ": ";
+    m_err << Printable(finding.key) << ": " << Printable(finding.message) << "\n";
+  }
+  m_err << std::flush;
 }
 
 int CToolOutput::Done() {
