@@ -1,0 +1,39 @@
+#include "StoreView.h"
+
+#include <orvane/eventsvc.h>
+#include <orvane/orvane.h>
+#include <orvane/platform/RegistryTransaction.h>
+
+#include "ErrorText.h"
+#include "StoreFile.h"
+#include "StoreTreeReader.h"
+
+namespace ctl {
+
+bool ExistingStore(std::string& path, std::string& problem) {
+  path = toolsettings::StorePath();
+  if (path.empty()) {
+    problem = "no store: set ORVANE_REGISTRY, or HOME for the default store";
+    return false;
+  }
+  if (!toolsettings::StoreExists(path)) {
+    problem = toolsettings::StoreDescription(path) + " does not exist";
+    return false;
+  }
+  return true;
+}
+
+bool CStoreView::Read(std::string& problem) {
+  if (!ExistingStore(m_path, problem)) return false;
+  CRegistryReadSnapshot snapshot;
+  const LONG rc = toolsettings::ReadSettingsArea(m_machine);
+  if (rc != ERROR_SUCCESS) {
+    problem = "cannot read " + toolsettings::StoreDescription(m_path) + ": " + regtool::Describe(rc);
+    return false;
+  }
+  m_orvane = LookUpServer(CLSID_OrvaneLogger);
+  m_eventService = LookUpServer(CLSID_EventService);
+  return true;
+}
+
+}  // namespace ctl
