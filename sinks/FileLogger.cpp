@@ -1,5 +1,6 @@
 #include "sinks/FileLogger.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -21,17 +22,26 @@ HRESULT CFileLogger::Open(const char* path, bool truncate) {
   std::lock_guard<CSpinLock> guard(m_lock);
   std::lock_guard<std::mutex> output(m_outputLock);
   CloseFile();
-  if (path == nullptr || *path == '\0') return E_FAIL;
+  if (path == nullptr || *path == '\0') {
+    m_openError = ENOENT;
+    return E_FAIL;
+  }
   if (!m_buffers) {
     m_buffers.reset(new (std::nothrow) char[2 * kHalfSize]);
     if (!m_buffers) return E_FAIL;
     m_active = m_buffers.get();
   }
   m_file = std::fopen(path, truncate ? "w" : "a");
+  m_openError = m_file == nullptr ? errno : 0;
   if (m_file == nullptr) return E_FAIL;
   // The halves are the stream's buffer; the stream itself writes each one straight through.
   std::setvbuf(m_file, nullptr, _IONBF, 0);
   return S_OK;
+}
+
+int CFileLogger::OpenError() const {
+  std::lock_guard<CSpinLock> guard(m_lock);
+  return m_openError;
 }
 
 bool CFileLogger::HasFile() const {

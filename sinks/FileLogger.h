@@ -30,6 +30,8 @@ class CFileLogger final : public CLogger {
   HRESULT Open(const char* path, bool truncate);
   // Whether the last Open succeeded, so that lines are written.
   bool HasFile() const;
+  // Why the last Open failed, as the C library's error number; 0 after one that succeeded.
+  int OpenError() const;
 
   // While no file is open the line is dropped and takes no number, so the numbers in the
   // files stay 0..N-1 for the N lines written.
@@ -61,6 +63,7 @@ class CFileLogger final : public CLogger {
   mutable CSpinLock m_lock;
   std::mutex m_outputLock;  // the stream's writes; taken after m_lock, never before it
   FILE* m_file = nullptr;
+  int m_openError = 0;
   // 32-bit, printed signed as the line's number; kept unsigned so that it wraps, not overflows.
   uint32_t m_lineCount = 0;
   CLocalTimeCache m_clock;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <orvane/platform/kernel.h>
 
 #include "FileLines.h"
@@ -228,12 +230,14 @@ TEST_F(FileLoggerTest, FailedOpenClosesThePreviousFileAndDropsLinesUnnumbered) {
   file.Write("netio", 35, "kept");
   file.Write("netio", 35, "kept");
   EXPECT_EQ(file.Open(m_dir.File("missing-dir/x.log").c_str(), true), E_FAIL);
+  EXPECT_EQ(file.OpenError(), ENOENT) << "why, for the operator's status";
   EXPECT_EQ(file.Open("", true), E_FAIL);
   EXPECT_EQ(file.Open(nullptr, false), E_FAIL);
   ASSERT_EQ(LinesOf(first).size(), 2u);
   file.Write("netio", 35, "dropped");
   file.Write(nullptr, 35, nullptr);
   ASSERT_EQ(file.Open(next.c_str(), true), S_OK);
+  EXPECT_EQ(file.OpenError(), 0);
   file.Write("netio", 35, "after");
   file.Open(next.c_str(), false);  // closes, so the line is on disk
   const std::vector<FileLine> lines = LinesOf(next);
