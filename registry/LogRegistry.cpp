@@ -19,9 +19,6 @@
 
 namespace {
 
-const char kSettingsRoot[] = "Software\\Vantrel\\Logging\\Orvane";
-const char kApplicationsSettings[] = "Applications Settings";
-const int kStartLevel = 35;
 const size_t kNoticeSize = 256;
 
 // The event service's class registration: whether the event output can exist. A plain
@@ -48,7 +45,7 @@ bool ReadInteger(ACE_Configuration& config, const ACE_Configuration_Section_Key&
 }
 
 // Levels above 45 count as 45; the comparison is unsigned, so 0xFFFFFFFF is 45 too.
-LONG ClampLevel(u_int value) { return value > kMaxLevel ? kMaxLevel : static_cast<LONG>(value); }
+LONG ClampLevel(u_int value) { return StoredLevel(value); }
 
 // Without the event service the registry has no event logger at all.
 CEventLogger* ConnectedEventLogger(const CApplicationName& applicationName) {
@@ -71,8 +68,8 @@ CLogRegistry::CLogRegistry()
       m_selection(OutputLoggers{m_nullLogger, m_consoleLogger, m_eventLogger, m_fileLogger,
                                 m_debugLogger}) {
   InterlockedIncrement(&s_liveCount);
-  FillLevelTable(m_defaultTable, kStartLevel);
-  m_reloadThread.Watch(HKEY_LOCAL_MACHINE, kSettingsRoot);
+  FillLevelTable(m_defaultTable, kDefaultLogLevel);
+  m_reloadThread.Watch(HKEY_LOCAL_MACHINE, kSettingsRootPath);
   m_reloadThread.Watch(HKEY_CLASSES_ROOT, EventServiceClassKey());
   m_reloadThread.Start(static_cast<DWORD>(m_reloadTime));
 }
@@ -204,7 +201,7 @@ HRESULT CLogRegistry::Reload() {
     // One consistent view for the whole load: an operator's import is seen whole or not at
     // all, and the store is locked once rather than once per value.
     CRegistryReadSnapshot snapshot;
-    if (config.expand_path(config.root_section(), kSettingsRoot, root, 1) == 0) {
+    if (config.expand_path(config.root_section(), kSettingsRootPath, root, 1) == 0) {
       ReadGlobalSettings(config, root);
       ReadApplicationSettings(config, root);
       m_loadedUnderNotice = notice;
@@ -229,19 +226,19 @@ HRESULT CLogRegistry::ReloadIfChanged(DWORD unchangedSince) {
 void CLogRegistry::ReadGlobalSettings(ACE_Configuration& config,
                                       const ACE_Configuration_Section_Key& root) {
   u_int value = 0;
-  if (ReadInteger(config, root, "ReloadTime(millisec)", value)) {
+  if (ReadInteger(config, root, kReloadTimeSetting, value)) {
     m_reloadTime = static_cast<LONG>(value);
     m_reloadThread.SetPeriod(value);
   }
-  m_output.truncate = ReadInteger(config, root, "TruncateOutputFile", value) && value != 0;
-  g_timestamp.store(ReadInteger(config, root, "Timestamp", value) && value != 0);
-  g_threadId.store(ReadInteger(config, root, "ThreadID", value) && value != 0);
+  m_output.truncate = ReadInteger(config, root, kTruncateOutputFileSetting, value) && value != 0;
+  g_timestamp.store(ReadInteger(config, root, kTimestampSetting, value) && value != 0);
+  g_threadId.store(ReadInteger(config, root, kThreadIdSetting, value) && value != 0);
   m_suppressUnknownApplications =
-      ReadInteger(config, root, "SuppressUnknownApplications", value) && value != 0;
-  if (ReadInteger(config, root, "OutputLoggerType", value))
+      ReadInteger(config, root, kSuppressUnknownApplicationsSetting, value) && value != 0;
+  if (ReadInteger(config, root, kOutputLoggerTypeSetting, value))
     m_output.type = OutputTypeFromStored(value);
   ACE_TString filename;
-  if (config.get_string_value(root, "OutputFilename", filename) == 0)
+  if (config.get_string_value(root, kOutputFilenameSetting, filename) == 0)
     m_output.filename = filename.c_str();
   else
     m_output.filename.clear();
@@ -250,7 +247,7 @@ void CLogRegistry::ReadGlobalSettings(ACE_Configuration& config,
 void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
                                            const ACE_Configuration_Section_Key& root) {
   ACE_Configuration_Section_Key applications;
-  if (config.expand_path(root, kApplicationsSettings, applications, 0) != 0) return;
+  if (config.expand_path(root, kApplicationsSettingsKey, applications, 0) != 0) return;
 
   // An empty name names no key: such a load takes the steps of an unknown application.
   ACE_Configuration_Section_Key application;
@@ -264,15 +261,15 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
   }
 
   u_int value = 0;
-  if (ReadInteger(config, application, "OutputLoggerType", value) &&
+  if (ReadInteger(config, application, kOutputLoggerTypeSetting, value) &&
       OutputTypeFromStored(value) != OutputType::UseRoot)
     m_output.type = OutputTypeFromStored(value);
   ACE_TString filename;
-  if (config.get_string_value(application, "OutputFilename", filename) == 0)
+  if (config.get_string_value(application, kOutputFilenameSetting, filename) == 0)
     m_output.filename = filename.c_str();
   SelectOutputLogger(false);
 
-  if (ReadInteger(config, application, "DefaultLogLevel", value)) {
+  if (ReadInteger(config, application, kDefaultLogLevelSetting, value)) {
     const LONG level = ClampLevel(value);
     if (level != m_defaultLogLevel) {
       m_defaultLogLevel = level;
@@ -290,7 +287,7 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
     if (config.expand_path(application, moduleName.c_str(), module, 0) != 0) continue;
     // A module key without a readable level follows the application's level.
     LONG level = m_defaultLogLevel;
-    if (ReadInteger(config, module, "DefaultLogLevel", value)) level = ClampLevel(value);
+    if (ReadInteger(config, module, kDefaultLogLevelSetting, value)) level = ClampLevel(value);
     FillLevelTable(*FindOrAddModule(moduleName.c_str()), level);
   }
 }

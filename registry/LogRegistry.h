@@ -14,6 +14,7 @@
 #include "registry/LevelTable.h"
 #include "registry/OutputSelection.h"
 #include "registry/ReloadThread.h"
+#include "registry/SettingNames.h"
 #include "sinks/ApplicationName.h"
 #include "sinks/NullLogger.h"
 #include "sinks/OutputType.h"
@@ -87,12 +88,12 @@ class CLogRegistry {
   bool m_suppressUnknownApplications = false;
   ModuleMap m_modules;
   ACE_Recursive_Thread_Mutex m_lock;
-  LONG m_reloadTime = 30000;
+  LONG m_reloadTime = kDefaultReloadTimeMs;
   CReloadThread m_reloadThread;
   // The reload thread's notice serial read at the start of the last load that succeeded;
   // 0 when no load has, or the notices were not armed then.
   DWORD m_loadedUnderNotice = 0;
-  LONG m_defaultLogLevel = 35;
+  LONG m_defaultLogLevel = kDefaultLogLevel;
   OutputSettings m_output;
   LevelTable m_defaultTable;
   CNullLogger* const m_nullLogger = &g_nullLogger;

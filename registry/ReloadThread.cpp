@@ -1,5 +1,7 @@
 #include "registry/ReloadThread.h"
 
+#include <algorithm>
+
 namespace {
 
 // A child made by fork that is about to exec usually does so within this time: its thread
@@ -7,6 +9,10 @@ namespace {
 const DWORD kChildStartDelayMs = 50;
 const int kNoNotice = -1;
 const int kEveryNotice = -2;
+// 100-ns intervals between 1601-01-01 and 1970-01-01, and per millisecond.
+const ULONGLONG kUnixEpochInFileTime = 116444736000000000ULL;
+const ULONGLONG kTicksPerMillisecond = 10000;
+const ULONGLONG kLongestWaitMs = 24ULL * 3600 * 1000;
 
 }  // namespace
 
@@ -45,6 +51,23 @@ void CReloadThread::SetPeriod(DWORD period) {
 void CReloadThread::SetPeriodicPassesNeeded(bool needed) {
   if (m_periodicPassesNeeded.exchange(needed, std::memory_order_acq_rel) != needed && needed)
     m_periodEvent.Set();
+}
+
+void CReloadThread::SetDeadline(ULONGLONG utcSeconds) {
+  if (m_deadline.exchange(utcSeconds, std::memory_order_acq_rel) != utcSeconds) m_periodEvent.Set();
+}
+
+DWORD CReloadThread::UntilDeadline() const {
+  const ULONGLONG deadline = m_deadline.load(std::memory_order_acquire);
+  if (deadline == 0) return INFINITE;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  const ULONGLONG nowMs = (ticks - kUnixEpochInFileTime) / kTicksPerMillisecond;
+  const ULONGLONG dueMs = deadline * 1000;
+  if (nowMs >= dueMs) return 0;
+  // Far deadlines are met by waking again on the way.
+  return static_cast<DWORD>(std::min<ULONGLONG>(dueMs - nowMs, kLongestWaitMs));
 }
 
 void CReloadThread::RestartInChild() {
@@ -106,6 +129,7 @@ CReloadThread::Wake CReloadThread::WaitForPass(Clock::time_point lastPass, int& 
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastPass).count();
       timeout = elapsed >= period ? 0 : period - static_cast<DWORD>(elapsed);
     }
+    timeout = std::min(timeout, UntilDeadline());
     const DWORD result = WaitForMultipleObjects(count, handles, FALSE, timeout);
     if (result == WAIT_OBJECT_0) return Wake::kStop;
     if (result > WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) {
@@ -135,7 +159,9 @@ void CReloadThread::ArmNotices(int fired) {
 
 DWORD CReloadThread::UnchangedSince() {
   const DWORD serial = NoticeSerial();
-  bool changed = false;
+  // What the last pass read ends now: read it again. The pass sets the next deadline.
+  bool changed = UntilDeadline() == 0;
+  if (changed) m_deadline.store(0, std::memory_order_release);
   for (int i = 0; i < m_watchedPaths; ++i) {
     // A change that came after the wait ended: asked for again now, and read by this pass.
     const HANDLE event = m_notices[i].Event();

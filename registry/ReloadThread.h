@@ -59,6 +59,10 @@ class CReloadThread : public CWorkerThread {
   // back all the same. Takes effect at once.
   void SetPeriodicPassesNeeded(bool needed);
   DWORD Period() const { return m_period.load(std::memory_order_relaxed); }
+  // A time (UTC, seconds since 1970) at which a pass must read the settings again, even if
+  // nothing changed and no period is due: a temporary level ends then. 0 for none. Takes
+  // effect at once.
+  void SetDeadline(ULONGLONG utcSeconds);
   void SetStopTimeout(DWORD milliseconds) { m_stopTimeoutMs = milliseconds; }
 
   // Changes whenever the notices are asked for again; 0 while one of them is not armed. A
@@ -87,8 +91,11 @@ class CReloadThread : public CWorkerThread {
   // Asks again for the notices not armed and for fired (an index, or every notice); then
   // publishes the serial.
   void ArmNotices(int fired);
-  // The serial for a pass woken by the period or Stop, or 0 if a change has come meanwhile.
+  // The serial for a pass woken by the period or Stop, or 0 if a change has come meanwhile
+  // or the deadline has passed.
   DWORD UnchangedSince();
+  // Milliseconds until the deadline (0 when it has passed), or INFINITE without one.
+  DWORD UntilDeadline() const;
 
   std::atomic<DWORD> m_period{0};
   CEventHandle m_wakeEvent;
@@ -98,6 +105,7 @@ class CReloadThread : public CWorkerThread {
 
   CEventHandle m_periodEvent;  // auto-reset: the period, or the need for periodic passes, changed
   std::atomic<bool> m_periodicPassesNeeded{true};
+  std::atomic<ULONGLONG> m_deadline{0};
   CChangeNotice m_notices[kMaxWatchedPaths];
   int m_watchedPaths = 0;
   std::mutex m_arming;  // held while notices are asked for

@@ -28,7 +28,7 @@ constexpr char kDefaultLogLevelSetting[] = "DefaultLogLevel";
 // module of it) or at a module's key (for that module, before the application's).
 constexpr char kTemporaryLogLevelSetting[] = "TemporaryLogLevel";
 constexpr char kTemporaryLogLevelUntilSetting[] = "TemporaryLogLevelUntil";
-// Read by the event service.
+// Read by the event service (eventsvc/ServiceSettings.cpp), named here for the tools.
 constexpr char kEventFormatSetting[] = "Format";
 constexpr char kEventSocketPathSetting[] = "SocketPath";
 

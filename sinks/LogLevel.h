@@ -10,3 +10,9 @@ constexpr int kLevelCount = kMaxLevel + 1;
 constexpr int kNoticeLevel = 30;
 
 constexpr bool IsLogLevel(int level) { return level >= kMinLevel && level <= kMaxLevel; }
+
+// A level as the settings store it, a DWORD: above 45 counts as 45, compared unsigned, so
+// that 0xFFFFFFFF is 45 too.
+constexpr int StoredLevel(unsigned value) {
+  return value > static_cast<unsigned>(kMaxLevel) ? kMaxLevel : static_cast<int>(value);
+}
