@@ -182,7 +182,7 @@ void CLogRegistry::SelectOutputLogger(bool silenced) {
 }
 
 void CLogRegistry::RefillAllTables() {
-  FillLevelTable(m_defaultTable, m_defaultLogLevel);
+  FillLevelTable(m_defaultTable, m_defaultLevelInForce);
   for (auto& module : m_modules) CopyLevelTable(m_defaultTable, *module.second);
 }
 
@@ -255,6 +255,10 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
   const bool known = *applicationName != '\0' &&
                      config.expand_path(applications, applicationName, application, 0) == 0;
   if (!known) {
+    m_applicationTemporary = STemporaryLevel();
+    m_moduleTemporaries.clear();
+    m_defaultLevelInForce = m_defaultLogLevel;
+    ScheduleTemporaryLevelsEnd();
     SelectOutputLogger(m_suppressUnknownApplications);
     RefillAllTables();
     return;
@@ -269,25 +273,43 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
     m_output.filename = filename.c_str();
   SelectOutputLogger(false);
 
-  if (ReadInteger(config, application, kDefaultLogLevelSetting, value)) {
-    const LONG level = ClampLevel(value);
-    if (level != m_defaultLogLevel) {
-      m_defaultLogLevel = level;
-      m_tablesDirty = true;
-    }
+  if (ReadInteger(config, application, kDefaultLogLevelSetting, value))
+    m_defaultLogLevel = ClampLevel(value);
+  const ULONGLONG now = SecondsSince1970();
+  m_applicationTemporary = ReadTemporaryLevel(config, application, now);
+  const LONG inForce = m_applicationTemporary.inForce ? m_applicationTemporary.level : m_defaultLogLevel;
+  if (inForce != m_defaultLevelInForce) {
+    m_defaultLevelInForce = inForce;
+    m_tablesDirty = true;
   }
   if (m_tablesDirty) {
     RefillAllTables();
     m_tablesDirty = false;
   }
 
+  m_moduleTemporaries.clear();
   ACE_TString moduleName;
   for (int index = 0; config.enumerate_sections(application, index, moduleName) == 0; ++index) {
     ACE_Configuration_Section_Key module;
     if (config.expand_path(application, moduleName.c_str(), module, 0) != 0) continue;
-    // A module key without a readable level follows the application's level.
+    // A module key without a readable level follows the application's level. A temporary
+    // level comes first: the module's own, else the application's.
     LONG level = m_defaultLogLevel;
     if (ReadInteger(config, module, kDefaultLogLevelSetting, value)) level = ClampLevel(value);
+    if (m_applicationTemporary.inForce) level = m_applicationTemporary.level;
+    const STemporaryLevel temporary = ReadTemporaryLevel(config, module, now);
+    if (temporary.inForce) {
+      level = temporary.level;
+      m_moduleTemporaries.emplace_back(moduleName.c_str(), temporary);
+    }
     FillLevelTable(*FindOrAddModule(moduleName.c_str()), level);
   }
+  ScheduleTemporaryLevelsEnd();
+}
+
+void CLogRegistry::ScheduleTemporaryLevelsEnd() {
+  ULONGLONG end = m_applicationTemporary.inForce ? m_applicationTemporary.until : 0;
+  for (const auto& module : m_moduleTemporaries)
+    if (end == 0 || module.second.until < end) end = module.second.until;
+  m_reloadThread.SetDeadline(end);
 }

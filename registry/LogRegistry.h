@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <orvane/platform/windows.h>
 
@@ -15,6 +17,7 @@
 #include "registry/OutputSelection.h"
 #include "registry/ReloadThread.h"
 #include "registry/SettingNames.h"
+#include "registry/TemporaryLevel.h"
 #include "sinks/ApplicationName.h"
 #include "sinks/NullLogger.h"
 #include "sinks/OutputType.h"
@@ -79,6 +82,8 @@ class CLogRegistry {
 
   void FillLevelTable(LevelTable& table, int level);
   void RefillAllTables();
+  // A temporary level that ends wakes the reload thread then.
+  void ScheduleTemporaryLevelsEnd();
   void SelectOutputLogger(bool silenced);
   LevelTable* FindOrAddModule(const std::string& moduleName);
 
@@ -94,6 +99,11 @@ class CLogRegistry {
   // 0 when no load has, or the notices were not armed then.
   DWORD m_loadedUnderNotice = 0;
   LONG m_defaultLogLevel = kDefaultLogLevel;
+  // What the default table routes: the application's level, or its temporary level.
+  LONG m_defaultLevelInForce = kDefaultLogLevel;
+  STemporaryLevel m_applicationTemporary;
+  // The temporary levels of module keys that the last load found in force.
+  std::vector<std::pair<std::string, STemporaryLevel>> m_moduleTemporaries;
   OutputSettings m_output;
   LevelTable m_defaultTable;
   CNullLogger* const m_nullLogger = &g_nullLogger;

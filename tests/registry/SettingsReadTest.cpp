@@ -1,8 +1,12 @@
 // The two reading steps of a load on ACE's own heap store, and whole loads on the real store.
 #include <ace/Configuration.h>
 
+#include <chrono>
+#include <thread>
+
 #include "RegistryFixture.h"
 #include "logger/ModuleLogger.h"
+#include "registry/TemporaryLevel.h"
 #include "sinks/Logger.h"
 
 namespace {
@@ -236,3 +240,64 @@ TEST_F(StoreLoadTest, ReloadFailsWhenTheStoreCannotBeOpenedAndRoutesStay) {
 }
 
 }  // namespace
+
+// A temporary level at the application's key applies to every module, one at a module's key
+// comes first, and neither applies once its end has passed.
+TEST_F(SettingsReadTest, TemporaryLevelsComeFirstUntilTheyEnd) {
+  m_heap.SetRoot("OutputLoggerType", StoredOutputType(OutputType::Console));
+  CModuleLogger* modules[3] = {new CModuleLogger(nullptr), new CModuleLogger(nullptr), new CModuleLogger(nullptr)};
+  const char* names[3] = {"netio", "db", "kv"};
+  for (int i = 0; i < 3; ++i) modules[i]->RegisterModule(names[i]);
+  modules[0]->RegisterApplication("Billing");
+  const u_int future = static_cast<u_int>(SecondsSince1970() + 3600);
+  const u_int past = static_cast<u_int>(SecondsSince1970() - 1);
+  m_heap.Set("Applications Settings\\Billing", "DefaultLogLevel", 20);
+  m_heap.Set("Applications Settings\\Billing\\netio", "DefaultLogLevel", 25);
+  m_heap.Set("Applications Settings\\Billing\\kv", "TemporaryLogLevel", 43);
+  m_heap.Set("Applications Settings\\Billing\\kv", "TemporaryLogLevelUntil", future);
+  const struct {
+    const char* what;
+    u_int applicationUntil;
+    u_int moduleUntil;
+    int levels[3];  // of netio, db, kv
+  } cases[] = {
+      {"both in force", future, future, {40, 40, 43}},
+      {"the application's ended", past, future, {25, 20, 43}},
+      {"the module's ended", future, past, {40, 40, 40}},
+      {"both ended", past, past, {25, 20, 20}},
+  };
+  m_heap.Set("Applications Settings\\Billing", "TemporaryLogLevel", 40);
+  for (const auto& c : cases) {
+    m_heap.Set("Applications Settings\\Billing", "TemporaryLogLevelUntil", c.applicationUntil);
+    m_heap.Set("Applications Settings\\Billing\\kv", "TemporaryLogLevelUntil", c.moduleUntil);
+    Load();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FALSE(modules[i]->IsSuppressed(c.levels[i])) << c.what << ": " << names[i];
+      EXPECT_TRUE(modules[i]->IsSuppressed(c.levels[i] + 1)) << c.what << ": " << names[i];
+    }
+  }
+  m_heap.Remove("Applications Settings\\Billing", "TemporaryLogLevelUntil");
+  Load();
+  EXPECT_TRUE(modules[1]->IsSuppressed(21)) << "a level without its end is not in force";
+  for (CModuleLogger* module : modules) module->Release();
+}
+
+TEST_F(StoreLoadTest, ATemporaryLevelEndsByItselfInAProcessThatIsLeftAlone) {
+  UseConsole();
+  SetRoot("ReloadTime(millisec)", INFINITE);
+  SetApp("Billing", "DefaultLogLevel", 20);
+  settings::SetDword(settings::ModuleKey("Billing", "netio"), "TemporaryLogLevel", 42);
+  settings::SetDword(settings::ModuleKey("Billing", "netio"), "TemporaryLogLevelUntil",
+                     static_cast<DWORD>(SecondsSince1970() + 2));
+  CModuleLogger* object = new CModuleLogger(nullptr);
+  object->RegisterApplication("Billing");
+  object->RegisterModule("netio");
+  EXPECT_FALSE(object->IsSuppressed(42));
+  // No period, no change to the store: only the end of the level wakes the reload thread.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!object->IsSuppressed(42) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(object->IsSuppressed(42)) << "the temporary level is still in force";
+  EXPECT_FALSE(object->IsSuppressed(20));
+  object->Release();
+}
