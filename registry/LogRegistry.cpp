@@ -3,10 +3,12 @@
 #include <ace/Configuration.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include <orvane/eventsvc.h>
 #include <orvane/platform/AceRegistryConfiguration.h>
+#include <orvane/platform/ProcessStatus.h>
 #include <orvane/platform/RegistryTransaction.h>
 
 #include "com/ModuleState.h"
@@ -76,6 +78,7 @@ CLogRegistry::CLogRegistry()
 
 CLogRegistry::~CLogRegistry() {
   m_reloadThread.Stop();
+  OrvaneWithdrawProcessStatus();
 
   for (auto& module : m_modules) delete module.second;
   m_modules.clear();
@@ -128,6 +131,7 @@ void CLogRegistry::AfterForkInChild() {
 
 void CLogRegistry::PrepareForProcessExit() {
   m_reloadThread.Stop();
+  OrvaneWithdrawProcessStatus();
   m_fileLogger->Flush();
   std::fflush(stdout);
 }
@@ -149,6 +153,7 @@ HRESULT CLogRegistry::RegisterModule(const char* moduleName, std::atomic<LevelTa
   Guard guard(m_lock);
   LevelTable* moduleTable = FindOrAddModule(moduleName);
   table->store(moduleTable, std::memory_order_release);
+  m_registeredModules.insert(moduleName);
 
   Reload();
 
@@ -208,7 +213,10 @@ HRESULT CLogRegistry::Reload() {
       hr = S_OK;
     }
   }
-  if (SUCCEEDED(hr)) m_fileLogger->Flush();
+  if (SUCCEEDED(hr)) {
+    m_fileLogger->Flush();
+    PublishStatus();
+  }
   // Lines reach their file at least once per reload period, not only when a buffer fills,
   // so while a file is open the periodic passes go on; a failed load is tried again at the
   // next period.
@@ -305,6 +313,47 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
     FillLevelTable(*FindOrAddModule(moduleName.c_str()), level);
   }
   ScheduleTemporaryLevelsEnd();
+}
+
+SProcessStatus CLogRegistry::CurrentStatus() const {
+  SProcessStatus status;
+  status.application = m_applicationName.Text();
+  CLogger* const current = m_selection.Current();
+  for (OutputType type : kOutputTypes)
+    if (m_selection.Loggers().OfType(type) == current) status.output = type;
+  if (status.output == OutputType::File) status.file = m_selection.OpenFilename();
+  status.configured = m_output.type;
+  status.configuredFile = m_output.filename;
+  if (m_output.type == OutputType::File && status.output != OutputType::File) {
+    const int error = m_fileLogger->OpenError();
+    if (m_output.filename.empty())
+      status.error = std::string("no ") + kOutputFilenameSetting + " is set";
+    else if (error != 0)
+      status.error = "open " + m_output.filename + ": " + std::strerror(error);
+  } else if (m_output.type == OutputType::EventService && m_eventLogger == nullptr) {
+    status.error = "the event service could not be reached";
+  }
+  for (const std::string& name : m_registeredModules) {
+    if (status.modules.size() == kMaxStatusModules) {
+      status.moreModules = m_registeredModules.size() - kMaxStatusModules;
+      break;
+    }
+    const auto found = m_modules.find(name);
+    const int level = found == m_modules.end() ? 0 : found->second->HighestWrittenLevel().load();
+    status.modules.push_back({name, level});
+  }
+  const std::string application = m_applicationName.Text();
+  if (m_applicationTemporary.inForce)
+    status.temporaries.push_back({application, m_applicationTemporary.level, m_applicationTemporary.until});
+  for (const auto& module : m_moduleTemporaries)
+    status.temporaries.push_back({application + "\\" + module.first, module.second.level, module.second.until});
+  return status;
+}
+
+// Never on the logging path; a process that cannot publish logs all the same.
+void CLogRegistry::PublishStatus() {
+  const std::string text = StatusText(CurrentStatus());
+  OrvanePublishProcessStatus(text.data(), static_cast<DWORD>(text.size()));
 }
 
 void CLogRegistry::ScheduleTemporaryLevelsEnd() {

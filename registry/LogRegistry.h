@@ -7,6 +7,7 @@
 #include <ace/Synch_Traits.h>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "registry/OutputSelection.h"
 #include "registry/ReloadThread.h"
 #include "registry/SettingNames.h"
+#include "registry/StatusRecord.h"
 #include "registry/TemporaryLevel.h"
 #include "sinks/ApplicationName.h"
 #include "sinks/NullLogger.h"
@@ -84,6 +86,9 @@ class CLogRegistry {
   void RefillAllTables();
   // A temporary level that ends wakes the reload thread then.
   void ScheduleTemporaryLevelsEnd();
+  // After a load: this process's status record, for orvane-ctl status.
+  void PublishStatus();
+  SProcessStatus CurrentStatus() const;
   void SelectOutputLogger(bool silenced);
   LevelTable* FindOrAddModule(const std::string& moduleName);
 
@@ -92,6 +97,8 @@ class CLogRegistry {
   bool m_tablesDirty = true;
   bool m_suppressUnknownApplications = false;
   ModuleMap m_modules;
+  // The modules that registered, as opposed to those only configured, in order of name.
+  std::set<std::string> m_registeredModules;
   ACE_Recursive_Thread_Mutex m_lock;
   LONG m_reloadTime = kDefaultReloadTimeMs;
   CReloadThread m_reloadThread;

@@ -41,6 +41,8 @@ class COutputSelection {
   // The logger that the let-through levels go to; read without a lock.
   CLogger* Current() const { return m_current.load(std::memory_order_acquire); }
   const OutputLoggers& Loggers() const { return m_loggers; }
+  // The file the file logger was last opened on here; "" before the first open.
+  const std::string& OpenFilename() const { return m_openFilename; }
 
   // After every load that reads the application's settings. silenced: the application has
   // no key and SuppressUnknownApplications is set; the null logger is then current, whatever
