@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,29 @@ class SyslogSocket {
   std::string m_path;
   std::string m_received;
 };
+
+// orvane-log reading its lines from a pipe: a client process that keeps running and follows
+// the settings, until its input ends or it is killed. Its output goes to a file.
+class RunningLog {
+ public:
+  // user: "" for the caller, or a user to run as (needs root).
+  RunningLog(const std::vector<std::string>& arguments, const std::string& outputPath,
+             const std::string& user = "");
+  ~RunningLog();
+  RunningLog(const RunningLog&) = delete;
+  RunningLog& operator=(const RunningLog&) = delete;
+
+  pid_t Pid() const { return m_pid; }
+  void Send(const std::string& line);
+  void Kill(int signal);
+
+ private:
+  pid_t m_pid = -1;
+  int m_input = -1;
+};
+
+// Polls condition every 50 ms until it holds or seconds have passed; whether it held.
+bool Eventually(const std::function<bool()>& condition, int seconds = 10);
 
 class CtlFixture : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "RegFileTree.h"
+#include "RunningProcesses.h"
 #include "SettingsCheck.h"
 #include "StoreFile.h"
 #include "StoreView.h"
@@ -40,6 +41,9 @@ int CCheckVerb::CheckStore() {
   if (!view.Read(problem)) return Fail(problem);
   toolsettings::SCheckContext context;
   context.now = toolsettings::SecondsNow();
+  // The modules that running processes registered tell a module key spelt otherwise.
+  std::vector<SRunningProcess> processes;
+  if (ListRunningProcesses(processes) == ERROR_SUCCESS) context.registered = RegisteredModules(processes);
   const std::vector<toolsettings::SFinding> findings = toolsettings::CheckTree(view.Machine(), context);
   for (const toolsettings::SFinding& finding : findings)
     m_out << finding.key << ": " << finding.message << "\n";

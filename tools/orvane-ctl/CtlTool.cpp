@@ -6,7 +6,10 @@
 
 #include "ApplyVerb.h"
 #include "CheckVerb.h"
+#include "ClearVerb.h"
 #include "ExplainVerb.h"
+#include "RaiseVerb.h"
+#include "StatusVerb.h"
 
 namespace ctl {
 
@@ -19,6 +22,9 @@ bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 CCtlTool::CCtlTool(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {
   m_verbs.push_back(std::make_unique<CExplainVerb>(out, err));
   m_verbs.push_back(std::make_unique<CCheckVerb>(out, err));
+  m_verbs.push_back(std::make_unique<CStatusVerb>(out, err));
+  m_verbs.push_back(std::make_unique<CRaiseVerb>(out, err));
+  m_verbs.push_back(std::make_unique<CClearVerb>(out, err));
   m_verbs.push_back(std::make_unique<CApplyVerb>(out, err));
 }
 
@@ -35,7 +41,7 @@ void CCtlTool::Usage(std::ostream& stream) const {
   }
   stream << "\n"
             "\"orvane-ctl VERB --help\" describes a verb; --version shows the version.\n"
-            "Exit status: 0 fine, 1 a finding or a failure, 2 bad usage (3: apply changed the store).\n";
+            "Exit status: 0 fine, 1 a finding or a failure, 2 bad usage, 3 apply changed the store.\n";
 }
 
 void CCtlTool::VerbUsage(std::ostream& stream, const CCtlVerb& verb) const {

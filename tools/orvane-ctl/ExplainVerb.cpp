@@ -9,6 +9,7 @@
 #include "KeyPlace.h"
 #include "LevelArgument.h"
 #include "OutputChoice.h"
+#include "RunningProcesses.h"
 #include "SettingsCheck.h"
 #include "StoreView.h"
 #include "TimeText.h"
@@ -125,6 +126,8 @@ int CExplainVerb::Run(const CCtlArguments& arguments) {
 
   toolsettings::SCheckContext context;
   context.now = now;
+  std::vector<SRunningProcess> processes;
+  if (ListRunningProcesses(processes) == ERROR_SUCCESS) context.registered = RegisteredModules(processes);
   if (hasModule) context.registered.push_back({application, module});
   std::vector<toolsettings::SFinding> findings;
   for (const toolsettings::SFinding& finding : toolsettings::CheckTree(view.Machine(), context))

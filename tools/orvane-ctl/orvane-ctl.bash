@@ -16,16 +16,21 @@ _orvane_ctl() {
   local i words=() IFS=$'\n'
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
-    COMPREPLY=($(compgen -W $'explain\ncheck\napply\n--help\n--version' -- "$cur"))
+    COMPREPLY=($(compgen -W $'explain\ncheck\nstatus\nraise\nclear\napply\n--help\n--version' -- "$cur"))
     return
   fi
   case $prev in
     --level) COMPREPLY=($(compgen -W "$levels" -- "$cur")); return ;;
     --user) COMPREPLY=($(compgen -u -- "$cur")); return ;;
+    --app) COMPREPLY=($(compgen -W "$(_orvane_ctl_settings_keys)" -- "$cur")); return ;;
+    --pid) COMPREPLY=($(compgen -W "$(pgrep -d $'\n' . 2>/dev/null)" -- "$cur")); return ;;
+    --for) COMPREPLY=($(compgen -W $'90s\n10m\n1h\n2h' -- "$cur")); return ;;
   esac
   if [[ $cur == -* ]]; then
     case $verb in
       explain) COMPREPLY=($(compgen -W $'--level\n--user\n--help' -- "$cur")) ;;
+      status) COMPREPLY=($(compgen -W $'--pid\n--app\n--help' -- "$cur")) ;;
+      raise) COMPREPLY=($(compgen -W $'--for\n--help' -- "$cur")) ;;
       apply) COMPREPLY=($(compgen -W $'--dry-run\n--help' -- "$cur")) ;;
       *) COMPREPLY=($(compgen -W $'--help' -- "$cur")) ;;
     esac
@@ -33,7 +38,7 @@ _orvane_ctl() {
   fi
   for ((i = 2; i < COMP_CWORD; ++i)); do
     case ${COMP_WORDS[i]} in
-      --level|--user) ((++i)) ;;
+      --level|--user|--app|--pid|--for) ((++i)) ;;
       -*) ;;
       *) words+=("${COMP_WORDS[i]}") ;;
     esac
@@ -45,6 +50,16 @@ _orvane_ctl() {
         COMPREPLY=($(compgen -W "$(_orvane_ctl_settings_keys)" -- "$cur"))
       elif ((${#words[@]} == 1)); then
         COMPREPLY=($(compgen -W "$(_orvane_ctl_settings_keys "\\${words[0]}")" -- "$cur"))
+      fi ;;
+    raise|clear)
+      if ((${#words[@]} == 0)); then
+        if [[ $cur == */* ]]; then
+          COMPREPLY=($(compgen -P "${cur%%/*}/" -W "$(_orvane_ctl_settings_keys "\\${cur%%/*}")" -- "${cur#*/}"))
+        else
+          COMPREPLY=($(compgen -W "$(_orvane_ctl_settings_keys)" -- "$cur"))
+        fi
+      elif [[ $verb == raise ]] && ((${#words[@]} == 1)); then
+        COMPREPLY=($(compgen -W "$levels" -- "$cur"))
       fi ;;
   esac
 }

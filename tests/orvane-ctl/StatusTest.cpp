@@ -1,0 +1,160 @@
+// status and raise against running processes of the real component: what each process
+// publishes, what it forgets, and a level raised for a while that puts itself back.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CtlFixture.h"
+#include "support/Files.h"
+#include "support/Settings.h"
+
+namespace {
+
+const std::string kRoot = settings::kRoot;
+const std::string kBilling = settings::ApplicationKey("Billing");
+const std::string kShop = settings::ApplicationKey("Shop");
+
+// The block that status prints for one process, "" when it lists none.
+std::string BlockOf(const std::string& out, pid_t pid) {
+  const size_t begin = out.find("process " + std::to_string(pid) + " ");
+  if (begin == std::string::npos) return "";
+  const size_t end = out.find("\n\n", begin);
+  return out.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+class StatusTest : public CtlFixture {
+ protected:
+  std::string Status(const std::vector<std::string>& filters = {}) {
+    std::vector<std::string> arguments = {"status"};
+    arguments.insert(arguments.end(), filters.begin(), filters.end());
+    return Ctl(arguments).out;
+  }
+};
+
+TEST_F(StatusTest, ShowsEachRunningProcessItsOutputAndAFailedOpenAndForgetsAKilledOne) {
+  // Shop runs as an unprivileged user who may not create its file, as a service would
+  // whose log folder root made; without root, its folder is missing instead.
+  const bool root = geteuid() == 0;
+  const std::string folder = File("shop");
+  const std::string shopLog = folder + "/shop.log";
+  if (root) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(m_store.Store().Directory().c_str(), 0755), 0);
+  }
+  settings::SetDword(kRoot, "OutputLoggerType", 1);
+  settings::SetDword(kShop, "OutputLoggerType", 3);
+  settings::SetString(kShop, "OutputFilename", shopLog);
+  settings::SetDword(kBilling, "DefaultLogLevel", 25);
+
+  RunningLog billing({"-a", "Billing", "-m", "netio", "-l", "Error"}, File("billing.out"));
+  RunningLog shop({"-a", "Shop", "-m", "cart", "-l", "Error"}, File("shop.out"), root ? "nobody" : "");
+  std::string out;
+  ASSERT_TRUE(Eventually([&] {
+    out = Status();
+    return !BlockOf(out, billing.Pid()).empty() && !BlockOf(out, shop.Pid()).empty();
+  })) << out;
+  const std::string billingBlock = BlockOf(out, billing.Pid());
+  EXPECT_NE(billingBlock.find("): Billing\n"), std::string::npos) << billingBlock;
+  EXPECT_NE(billingBlock.find("  modules      netio 25\n"), std::string::npos) << billingBlock;
+  EXPECT_NE(billingBlock.find("  output       standard output\n"), std::string::npos) << billingBlock;
+  EXPECT_EQ(billingBlock.find("last error"), std::string::npos) << billingBlock;
+  EXPECT_NE(billingBlock.find("  last load    "), std::string::npos) << billingBlock;
+
+  const std::string shopBlock = BlockOf(out, shop.Pid());
+  EXPECT_NE(shopBlock.find(root ? "(user nobody): Shop\n" : "): Shop\n"), std::string::npos) << shopBlock;
+  EXPECT_NE(shopBlock.find("  output       the system log (configured: 3 (file), " + shopLog + ")\n"),
+            std::string::npos)
+      << shopBlock;
+  EXPECT_NE(shopBlock.find("  last error   open " + shopLog + ": " +
+                           (root ? "Permission denied" : "No such file or directory") + "\n"),
+            std::string::npos)
+      << shopBlock;
+  EXPECT_NE(out.find("2 processes use Orvane with the store " + StorePath() + ".\n"), std::string::npos) << out;
+  EXPECT_EQ(Ctl({"status"}).exitCode, 1) << "a process reports an error";
+
+  const std::string onlyBilling = Status({"--app", "billing"});
+  EXPECT_NE(BlockOf(onlyBilling, billing.Pid()), "");
+  EXPECT_EQ(BlockOf(onlyBilling, shop.Pid()), "");
+  EXPECT_EQ(BlockOf(Status({"--pid", std::to_string(shop.Pid())}), billing.Pid()), "");
+
+  const pid_t killed = shop.Pid();
+  shop.Kill(SIGKILL);
+  out = Status();
+  EXPECT_EQ(BlockOf(out, killed), "") << out;
+  EXPECT_NE(BlockOf(out, billing.Pid()), "") << out;
+  EXPECT_NE(out.find("1 process uses Orvane"), std::string::npos) << out;
+  const ProcessResult gone = Ctl({"status", "--pid", std::to_string(killed)});
+  EXPECT_EQ(gone.exitCode, 1);
+}
+
+TEST_F(StatusTest, ARaisedLevelReachesARunningProcessAtOnceAndEndsByItself) {
+  settings::SetDword(kRoot, "OutputLoggerType", 1);
+  settings::SetDword(kBilling, "DefaultLogLevel", 20);
+  const std::string output = File("billing.out");
+  RunningLog billing({"-a", "Billing", "-m", "netio", "-l", "Debug_3"}, output);
+  ASSERT_TRUE(Eventually([&] { return !BlockOf(Status(), billing.Pid()).empty(); }));
+  billing.Send("before the raise");
+
+  const ProcessResult raised = Ctl({"raise", "Billing/netio", "Debug_3", "--for", "2s"});
+  ASSERT_EQ(raised.exitCode, 0) << raised.err;
+  EXPECT_NE(raised.out.find("Billing/netio: level 42 (#Debug_3) until "), std::string::npos) << raised.out;
+  EXPECT_NE(raised.out.find("1 running process of Billing follows it now.\n"), std::string::npos) << raised.out;
+  // At once: the process follows a change of the store within a fraction of a second; the
+  // line sent first can only be written after that.
+  int sent = 0;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        billing.Send("during " + std::to_string(sent++));
+        return files::ReadFile(output).find("] during ") != std::string::npos;
+      },
+      2))
+      << files::ReadFile(output);
+  EXPECT_NE(BlockOf(Status(), billing.Pid()).find("  temporary    42 at Billing\\netio until "), std::string::npos);
+
+  // By itself: nobody touches the store again.
+  ASSERT_TRUE(Eventually([&] { return BlockOf(Status(), billing.Pid()).find("temporary") == std::string::npos; }));
+  EXPECT_NE(BlockOf(Status(), billing.Pid()).find("  modules      netio 20\n"), std::string::npos);
+  billing.Send("after the end");
+  billing.Send("still after the end");
+  EXPECT_TRUE(Eventually([&] { return !BlockOf(Status(), billing.Pid()).empty(); }));
+  const std::string written = files::ReadFile(output);
+  EXPECT_EQ(written.find("before the raise"), std::string::npos) << written;
+  EXPECT_EQ(written.find("after the end"), std::string::npos) << written;
+  EXPECT_NE(Ctl({"check"}).out.find("the temporary level expired at "), std::string::npos);
+}
+
+TEST_F(StatusTest, AProcessStartedDuringARaiseAppliesItAndClearEndsIt) {
+  settings::SetDword(kRoot, "OutputLoggerType", 1);
+  settings::SetDword(kBilling, "DefaultLogLevel", 20);
+  ASSERT_EQ(Ctl({"raise", "Billing", "40", "--for", "1h"}).exitCode, 0);
+  const ProcessResult during = Log("Billing", "netio", 40, "logged while raised");
+  EXPECT_NE(during.out.find("logged while raised"), std::string::npos) << during.out;
+  const ProcessResult cleared = Ctl({"clear", "Billing"});
+  EXPECT_EQ(cleared.exitCode, 0) << cleared.err;
+  EXPECT_EQ(settings::ReadString(kBilling, "TemporaryLogLevel"), "<no value>");
+  const ProcessResult after = Log("Billing", "netio", 40, "logged after the clear");
+  EXPECT_EQ(after.out.find("logged after the clear"), std::string::npos) << after.out;
+}
+
+TEST_F(StatusTest, RaiseRefusesWhatCannotTakeEffect) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"raise", "Billing", "42", "--for", "2s"}, 1, "Applications Settings does not exist in the store"},
+      {{"raise", "Billing", "46", "--for", "2s"}, 2, "\"46\" is no level"},
+      {{"raise", "Billing", "Debug_3", "--for", "2"}, 2, "\"2\" is no duration"},
+      {{"raise", "Billing", "Debug_3"}, 2, "raise needs --for DURATION"},
+      {{"raise", "Billing/", "Debug_3", "--for", "1m"}, 2, "names no application"},
+      {{"clear", "a\\b"}, 2, "has no backslash"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult result = Ctl(c.arguments);
+    EXPECT_EQ(result.exitCode, c.status) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(settings::ReadString(kBilling, "TemporaryLogLevel"), "<no key>");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "StatusVerb.h"
+
+#include <pwd.h>
+
+#include <cstdlib>
+#include <ostream>
+
+#include "ErrorText.h"
+#include "OutputChoice.h"
+#include "RunningProcesses.h"
+#include "SettingsTree.h"
+#include "StoreFile.h"
+#include "StoreView.h"
+#include "TimeText.h"
+
+namespace ctl {
+
+namespace {
+
+const SVerbSyntax kSyntax = {
+    "status",
+    "orvane-ctl status [--pid PID] [--app APP]",
+    "the running processes that use Orvane, their outputs and last errors",
+    "Lists the running processes that use Orvane with this store: process id, user,\n"
+    "application, registered modules with the highest level each writes, the output in\n"
+    "force (type and file) and its last error, the time of the last load, and the\n"
+    "temporary levels in force. Each process publishes this at each load.\n"
+    "\n"
+    "  --pid PID  only that process\n"
+    "  --app APP  only the processes of that application\n"
+    "\n"
+    "Exit status: 0, or 1 when a process shown reports an error or none matches --pid or\n"
+    "--app.\n",
+    {{"pid", true}, {"app", true}},
+    0,
+    0};
+
+std::string UserName(DWORD uid) {
+  if (const passwd* entry = getpwuid(uid)) return entry->pw_name;
+  return std::to_string(uid);
+}
+
+// "3 s", "9 min 40 s", "2 h 5 min".
+std::string Span(long long seconds) {
+  if (seconds < 0) seconds = 0;
+  if (seconds < 60) return std::to_string(seconds) + " s";
+  if (seconds < 3600)
+    return std::to_string(seconds / 60) + " min" + (seconds % 60 ? " " + std::to_string(seconds % 60) + " s" : "");
+  return std::to_string(seconds / 3600) + " h" +
+         (seconds % 3600 / 60 ? " " + std::to_string(seconds % 3600 / 60) + " min" : "");
+}
+
+}  // namespace
+
+const SVerbSyntax& CStatusVerb::Syntax() const { return kSyntax; }
+
+void CStatusVerb::Show(const SRunningProcess& process, long long now) {
+  const SProcessStatus& status = process.status;
+  m_out << "process " << process.pid << " (user " << UserName(process.uid) << "): "
+        << (status.application.empty() ? "no application registered" : status.application) << "\n";
+  std::string modules;
+  for (const SStatusModule& module : status.modules)
+    modules += (modules.empty() ? "" : ", ") + module.name + " " + std::to_string(module.level);
+  if (status.moreModules != 0) modules += ", and " + std::to_string(status.moreModules) + " more";
+  m_out << "  modules      " << (modules.empty() ? "none registered" : modules) << "\n";
+  std::string output = DescribeOutput(status.output, status.file);
+  if (status.configured != status.output)
+    output += " (configured: " + DescribeType(status.configured) +
+              (status.configuredFile.empty() ? "" : ", " + status.configuredFile) + ")";
+  m_out << "  output       " << output << "\n";
+  if (!status.error.empty()) m_out << "  last error   " << status.error << "\n";
+  m_out << "  last load    " << toolsettings::UtcText(process.lastLoad) << " (" << Span(now - process.lastLoad)
+        << " ago)\n";
+  for (const SStatusTemporary& temporary : status.temporaries)
+    m_out << "  temporary    " << temporary.level << " at " << temporary.key << " until "
+          << toolsettings::UtcText(static_cast<long long>(temporary.until)) << " ("
+          << Span(static_cast<long long>(temporary.until) - now) << " left)\n";
+}
+
+int CStatusVerb::Run(const CCtlArguments& arguments) {
+  DWORD pid = 0;
+  if (arguments.Has("pid")) {
+    const std::string text = arguments.Value("pid");
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || number == 0 || number > 0xFFFFFFFFul)
+      return Usage("\"" + text + "\" is no process id");
+    pid = static_cast<DWORD>(number);
+  }
+  std::string store;
+  std::string problem;
+  if (!ExistingStore(store, problem)) return Fail(problem);
+  std::vector<SRunningProcess> processes;
+  const LONG rc = ListRunningProcesses(processes);
+  if (rc != ERROR_SUCCESS)
+    return Fail("cannot list the processes of " + toolsettings::StoreDescription(store) + ": " + regtool::Describe(rc));
+  const long long now = toolsettings::SecondsNow();
+  size_t shown = 0;
+  bool errors = false;
+  for (const SRunningProcess& process : processes) {
+    if (pid != 0 && process.pid != pid) continue;
+    if (arguments.Has("app") && !toolsettings::SameName(process.status.application, arguments.Value("app"))) continue;
+    if (shown++ != 0) m_out << "\n";
+    Show(process, now);
+    errors = errors || !process.status.error.empty();
+  }
+  const bool filtered = pid != 0 || arguments.Has("app");
+  if (shown == 0) {
+    m_out << "No process" << (filtered ? " that matches" : "") << " uses Orvane with "
+          << toolsettings::StoreDescription(store) << ".\n";
+    return filtered ? kFinding : kFine;
+  }
+  m_out << "\n" << shown << (shown == 1 ? " process uses" : " processes use") << " Orvane with "
+        << toolsettings::StoreDescription(store) << ".\n";
+  return errors ? kFinding : kFine;
+}
+
+}  // namespace ctl
