@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <functional>
 
 #include "CtlFixture.h"
@@ -143,6 +144,23 @@ TEST_F(ExplainTest, SaysWhatTheComponentDoes) {
          settings::CreateKey(kApps + "\\Other");
        },
        "netio", 20, "nowhere"},
+      {"a temporary level of the application",
+       [] {
+         settings::SetDword(kRoot, "OutputLoggerType", 1);
+         settings::SetDword(kBilling, "DefaultLogLevel", 10);
+         settings::SetDword(kNetio, "DefaultLogLevel", 15);
+         settings::SetDword(kBilling, "TemporaryLogLevel", 42);
+         settings::SetDword(kBilling, "TemporaryLogLevelUntil", static_cast<DWORD>(time(nullptr) + 3600));
+       },
+       "netio", 40, "standard output"},
+      {"an ended temporary level",
+       [] {
+         settings::SetDword(kRoot, "OutputLoggerType", 1);
+         settings::SetDword(kBilling, "DefaultLogLevel", 10);
+         settings::SetDword(kNetio, "TemporaryLogLevel", 42);
+         settings::SetDword(kNetio, "TemporaryLogLevelUntil", static_cast<DWORD>(time(nullptr) - 1));
+       },
+       "netio", 40, "nowhere"},
       {"a known application not silenced",
        [] {
          settings::SetDword(kRoot, "OutputLoggerType", 1);

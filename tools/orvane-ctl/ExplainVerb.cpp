@@ -189,11 +189,13 @@ void CExplainVerb::Details(const CStoreView& view, const toolsettings::SLoadMode
                         : ""),
          SourceText(level.source));
   }
-  if (hasModule && model.KeyOnlyWithoutCase(module) == nullptr) {
-    bool own = false;
-    for (const toolsettings::SModuleSettings& settings : model.modules) own = own || settings.keyName == module;
-    if (!own) Line("level of " + module, "the application's: no key of its own");
-  }
+  if (!hasModule) return;
+  bool own = false;
+  for (const toolsettings::SModuleSettings& settings : model.modules) own = own || settings.keyName == module;
+  if (own) return;
+  const toolsettings::SSetting<int> level = model.LevelOf(module);
+  Line("level of " + module, std::to_string(level.value) + ", the application's (no key of its own)",
+       SourceText(level.source));
 }
 
 }  // namespace ctl
