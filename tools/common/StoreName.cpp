@@ -1,20 +1,13 @@
 #include "StoreName.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include <orvane/platform/RegistryStoreInfo.h>
 
-#include <cstdlib>
-
-// The platform's own order: ORVANE_REGISTRY, then the XDG data folder, then the home folder.
+// The platform's own answer, so that the tools name the file its registry functions open.
 std::string StoreName() {
-  if (const char* path = std::getenv("ORVANE_REGISTRY"); path != nullptr && *path != '\0') return path;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
-    return std::string(data) + "/orvane/registry.db";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const passwd* entry = getpwuid(getuid());
-    home = entry != nullptr ? entry->pw_dir : nullptr;
-  }
-  if (home == nullptr || home[0] != '/') return "the default store (no home folder: set ORVANE_REGISTRY)";
-  return std::string(home) + "/.local/share/orvane/registry.db";
+  const DWORD size = OrvaneRegGetStorePath(nullptr, 0);
+  std::string path(size, '\0');
+  const DWORD length = size == 0 ? 0 : OrvaneRegGetStorePath(&path[0], size);
+  if (length == 0 || length >= size) return "the default store (no home folder: set ORVANE_REGISTRY)";
+  path.resize(length);
+  return path;
 }

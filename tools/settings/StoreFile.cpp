@@ -9,10 +9,9 @@ namespace toolsettings {
 
 std::string StorePath() {
   const DWORD size = OrvaneRegGetStorePath(nullptr, 0);
-  if (size == 0) return "";
   std::string path(size, '\0');
-  const DWORD length = OrvaneRegGetStorePath(&path[0], size);
-  path.resize(length < size ? length : 0);
+  const DWORD length = size == 0 ? 0 : OrvaneRegGetStorePath(&path[0], size);
+  path.resize(length != 0 && length < size ? length : 0);
   return path;
 }
 
