@@ -50,7 +50,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "are written and where: standard output, a file, standard error or the system log."
   "."
   "This package holds the libraries, the tools (orvane-reg, orvane-regsvr,"
-  "orvane-log, orvane-demo) with their man pages and bash completions, and the"
+  "orvane-log, orvane-ctl, orvane-demo) with their man pages and bash completions, and the"
   "headers, CMake package and pkg-config file for clients. It registers both"
   "servers in the store /var/lib/orvane/registry.db, which every process finds"
   "through ORVANE_REGISTRY.")

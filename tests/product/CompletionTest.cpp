@@ -1,4 +1,4 @@
-// The bash completions of orvane-reg and orvane-log, called as bash calls them, over a
+// The bash completions of orvane-reg, orvane-log and orvane-ctl, called as bash calls them, over a
 // store of the test's own.
 #include <regex>
 
@@ -33,6 +33,14 @@ const Completion kCompletions[] = {
     {"Levels", "orvane-log", {"orvane-log", "-l", "Debug"}, "Debug_1\nDebug_2\nDebug_3\n"},
     {"Applications", "orvane-log", {"orvane-log", "-a", ""}, "Billing\nMy App\n"},
     {"ModulesOfTheApplication", "orvane-log", {"orvane-log", "--application=Billing", "-m", "n"}, "netio\n"},
+    {"CtlVerbs", "orvane-ctl", {"orvane-ctl", "c"}, "check\nclear\n"},
+    {"CtlVerbOptions", "orvane-ctl", {"orvane-ctl", "explain", "Billing", "--"}, "--level\n--user\n--help\n"},
+    {"CtlApplications", "orvane-ctl", {"orvane-ctl", "explain", "B"}, "Billing\n"},
+    {"CtlModulesOfTheApplication", "orvane-ctl", {"orvane-ctl", "explain", "--level", "Error", "Billing", ""},
+     "netio\n"},
+    {"CtlRaiseModule", "orvane-ctl", {"orvane-ctl", "raise", "Billing/n"}, "Billing/netio\n"},
+    {"CtlRaiseLevel", "orvane-ctl", {"orvane-ctl", "raise", "Billing", "Debug"}, "Debug_1\nDebug_2\nDebug_3\n"},
+    {"CtlDurations", "orvane-ctl", {"orvane-ctl", "raise", "Billing", "Error", "--for", "1"}, "10m\n1h\n"},
 };
 
 class CompletionTest : public ::testing::TestWithParam<Completion> {

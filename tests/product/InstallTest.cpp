@@ -27,7 +27,7 @@ TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
   const ProcessResult installed = runner.Shell(R"sh(
     cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
     for f in include/orvane/orvane.h include/orvane/ModuleLogger.hpp include/orvane/platform/windows.h \
-             bin/orvane-reg bin/orvane-regsvr bin/orvane-log; do
+             bin/orvane-reg bin/orvane-regsvr bin/orvane-log bin/orvane-ctl; do
       test -e "$PREFIX/$f" || { echo "not installed: $f" >&2; exit 1; }
     done
     cmake -S "$EXAMPLES" -B "$WORK/by-cmake" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_CXX_COMPILER="$CXX" \

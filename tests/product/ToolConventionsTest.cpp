@@ -24,6 +24,7 @@ const Tool kTools[] = {
     {"orvane-regsvr", {"/?", "-?", "-h"}, {}, "--frob", 1},
     {"orvane-log", {"-h"}, {}, "--frob", 2},
     {"orvane-demo", {"-h"}, {}, "--frob", 2},
+    {"orvane-ctl", {"-h"}, {}, "--frob", 2},
 };
 
 class ToolConventionsTest : public ::testing::TestWithParam<Tool> {
