@@ -136,6 +136,17 @@ TEST_F(StatusTest, AProcessStartedDuringARaiseAppliesItAndClearEndsIt) {
   EXPECT_EQ(after.out.find("logged after the clear"), std::string::npos) << after.out;
 }
 
+TEST_F(StatusTest, NamesFromARecordNeverReachTheTerminalAsControlCharacters) {
+  settings::SetDword(kRoot, "OutputLoggerType", 0);
+  settings::CreateKey(kRoot + "\\Applications Settings");
+  RunningLog evil({"-a", "Evil\x1b]0;owned\x07", "-m", "m\x1b[2J", "-l", "Error"}, File("evil.out"));
+  std::string out;
+  ASSERT_TRUE(Eventually([&] { return !BlockOf(out = Status(), evil.Pid()).empty(); })) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_NE(BlockOf(out, evil.Pid()).find("): Evil\\x1B]0;owned\\x07\n  modules      m\\x1B[2J "), std::string::npos)
+      << out;
+}
+
 TEST_F(StatusTest, RaiseRefusesWhatCannotTakeEffect) {
   const struct {
     std::vector<std::string> arguments;

@@ -54,25 +54,28 @@ std::string Span(long long seconds) {
 
 const SVerbSyntax& CStatusVerb::Syntax() const { return kSyntax; }
 
+// Every text of a record is shown through Printable: any user's process may publish one,
+// and its names must not reach the operator's terminal as control sequences.
 void CStatusVerb::Show(const SRunningProcess& process, long long now) {
+  using regtool::Printable;
   const SProcessStatus& status = process.status;
-  m_out << "process " << process.pid << " (user " << UserName(process.uid) << "): "
-        << (status.application.empty() ? "no application registered" : status.application) << "\n";
+  m_out << "process " << process.pid << " (user " << Printable(UserName(process.uid)) << "): "
+        << (status.application.empty() ? "no application registered" : Printable(status.application)) << "\n";
   std::string modules;
   for (const SStatusModule& module : status.modules)
-    modules += (modules.empty() ? "" : ", ") + module.name + " " + std::to_string(module.level);
+    modules += (modules.empty() ? "" : ", ") + Printable(module.name) + " " + std::to_string(module.level);
   if (status.moreModules != 0) modules += ", and " + std::to_string(status.moreModules) + " more";
   m_out << "  modules      " << (modules.empty() ? "none registered" : modules) << "\n";
-  std::string output = DescribeOutput(status.output, status.file);
+  std::string output = DescribeOutput(status.output, Printable(status.file));
   if (status.configured != status.output)
     output += " (configured: " + DescribeType(status.configured) +
-              (status.configuredFile.empty() ? "" : ", " + status.configuredFile) + ")";
+              (status.configuredFile.empty() ? "" : ", " + Printable(status.configuredFile)) + ")";
   m_out << "  output       " << output << "\n";
-  if (!status.error.empty()) m_out << "  last error   " << status.error << "\n";
+  if (!status.error.empty()) m_out << "  last error   " << Printable(status.error) << "\n";
   m_out << "  last load    " << toolsettings::UtcText(process.lastLoad) << " (" << Span(now - process.lastLoad)
         << " ago)\n";
   for (const SStatusTemporary& temporary : status.temporaries)
-    m_out << "  temporary    " << temporary.level << " at " << temporary.key << " until "
+    m_out << "  temporary    " << temporary.level << " at " << Printable(temporary.key) << " until "
           << toolsettings::UtcText(static_cast<long long>(temporary.until)) << " ("
           << Span(static_cast<long long>(temporary.until) - now) << " left)\n";
 }

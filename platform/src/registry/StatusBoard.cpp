@@ -149,6 +149,13 @@ bool NamedProcess(const char* name, pid_t& pid, bool& pending) {
   return pid > 0;
 }
 
+// The record is the file this process wrote: anything else at its name (after a reader
+// took it for a dead process's) is replaced, never touched.
+bool StillOurs(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
 LONG WriteWhole(const std::string& path, const std::string& bytes) {
   const std::string pending = path + kPending;
   int file = -1;
@@ -207,7 +214,8 @@ LONG CStatusBoard::Publish(const char* text, size_t size) {
     m_swept = true;
     SweepEnded();
   }
-  if (path == m_path && content == m_content && utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0)
+  if (path == m_path && content == m_content && StillOurs(path) &&
+      utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) == 0)
     return ERROR_SUCCESS;
   const LONG rc = WriteWhole(path, content);
   if (rc != ERROR_SUCCESS) return rc;
