@@ -198,12 +198,15 @@ LONG CStatusBoard::Publish(const char* text, size_t size) {
   std::string store;
   if (!ResolvedStore(store)) return ERROR_FILE_NOT_FOUND;
   const pid_t self = getpid();
-  unsigned long long start = 0;
-  if (!ProcessStart(self, start)) return ERROR_NOT_SUPPORTED;
-  const std::string path = std::string(kFolder) + "/" + kPrefix + StoreKey(store) + "." + std::to_string(self);
-  const std::string content = Header(self, start, store) + std::string(text, size);
-
   std::lock_guard<std::mutex> lock(m_mutex);
+  // A process starts once: its start time is read once (again in a child made by fork).
+  if (m_startOf != self) {
+    if (!ProcessStart(self, m_start)) return ERROR_NOT_SUPPORTED;
+    m_startOf = self;
+  }
+  const std::string path = std::string(kFolder) + "/" + kPrefix + StoreKey(store) + "." + std::to_string(self);
+  const std::string content = Header(self, m_start, store) + std::string(text, size);
+
   if (!OwnsPublished()) {
     // A new process, or a child made by fork: what was published is its parent's.
     m_path.clear();

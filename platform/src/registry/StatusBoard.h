@@ -37,6 +37,8 @@ class CStatusBoard {
   std::string m_path;     // the record published last
   std::string m_content;  // its bytes
   bool m_swept = false;
+  pid_t m_startOf = 0;  // the process whose start time m_start is
+  unsigned long long m_start = 0;
 };
 
 }  // namespace orvane_registry
