@@ -1,5 +1,6 @@
 // explain against the real component: for each way an operator sets things up, explain's
 // first line must say what a new process of the application then does with the line.
+#include <orvane/orvane.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +233,18 @@ TEST_F(ExplainTest, TellsWhetherTheProgramsUserMayOpenTheFile) {
   EXPECT_EQ(asRoot.exitCode, 0) << asRoot.out;
   EXPECT_NE(asRoot.out.find("written to the file " + folder + "/shop.log\n"), std::string::npos) << asRoot.out;
   EXPECT_EQ(LineWith(asRoot.out, "opened by root"), "yes") << asRoot.out;
+}
+
+TEST_F(ExplainTest, SaysSoWhenOrvaneIsNotRegistered) {
+  settings::SetDword(kRoot, "OutputLoggerType", 1);
+  settings::CreateKey(kApps);
+  settings::DeleteTree(settings::ClassKey(CLSID_OrvaneLogger), HKEY_CLASSES_ROOT);
+  const ProcessResult explained = Ctl({"explain", "Billing", "netio"});
+  EXPECT_EQ(explained.exitCode, 1);
+  EXPECT_EQ(explained.out.substr(0, explained.out.find('\n')),
+            "Billing(netio) at #Error (20): not written: Orvane's server is not registered (no HKCR\\" +
+                settings::ClassKey(CLSID_OrvaneLogger) + "\\InprocServer32), so no logger object can be made");
+  EXPECT_EQ(Log("Billing", "netio", 20, "unregistered").exitCode, 1) << "orvane-log agrees";
 }
 
 TEST_F(ExplainTest, RefusesAStoreThatDoesNotExistAndMakesNone) {
