@@ -36,6 +36,21 @@ TEST_F(RegStoreNamingTest, NeverMakesAStoreToReadOrDelete) {
   }
 }
 
+TEST_F(RegStoreNamingTest, NeverMakesAKeyToRead) {
+  ASSERT_EQ(RunTool({"add", "HKLM\\Software\\Tool", "/v", "kept", "/d", "1", "/f"}).status, 0);
+  const auto before = Snapshot(HKEY_LOCAL_MACHINE, "Software");
+  const std::string missing = "HKLM\\Software\\Tool\\Missing\\Deeper";
+  const std::string exported = m_store.File("out.reg");
+  const std::vector<std::vector<std::string>> verbs = {
+      {"query", missing}, {"query", missing, "/s"}, {"query", missing, "/v", "kept"},
+      {"query", "HKLM\\Software\\Tool", "/v", "absent"}, {"export", missing, exported}};
+  for (const auto& verb : verbs) {
+    EXPECT_EQ(RunTool(verb).status, 1) << verb[0] << " " << verb[1];
+    EXPECT_EQ(Snapshot(HKEY_LOCAL_MACHINE, "Software"), before) << verb[0] << " " << verb[1] << " made a key";
+    EXPECT_NE(access(exported.c_str(), F_OK), 0) << verb[0] << " wrote a file";
+  }
+}
+
 TEST_F(RegStoreNamingTest, AFailureNamesTheKeyAndTheStore) {
   ASSERT_EQ(RunTool({"add", "HKLM\\Software\\Tool", "/f"}).status, 0);
   const SRun missing = RunTool({"query", "HKLM\\Software\\Tool\\Missing"});
