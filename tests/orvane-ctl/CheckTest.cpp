@@ -79,6 +79,21 @@ TEST_F(CheckTest, OrvaneRegWarnsOfWhatCheckFindsAndWritesItAll) {
   EXPECT_EQ(settings::ReadString(kBilling, "DefaultLogLevel"), "42");
 }
 
+TEST_F(CheckTest, NamesAModuleKeySpeltOtherwiseThanARunningProcessesModule) {
+  settings::SetDword(kRoot, "OutputLoggerType", 0);
+  settings::SetDword(settings::ModuleKey("Billing", "DB"), "DefaultLogLevel", 42);
+  const std::string finding = "HKLM\\" + kBilling + "\\DB: the module key \"DB\" differs from the module \"db\"";
+  EXPECT_EQ(LinesWith(Ctl({"check"}).out, finding).size(), 0u) << "no process has registered db yet";
+
+  RunningLog billing({"-a", "Billing", "-m", "db", "-l", "Error"}, File("billing.out"));
+  ProcessResult checked;
+  EXPECT_TRUE(Eventually([&] {
+    checked = Ctl({"check"});
+    return !LinesWith(checked.out, finding).empty();
+  })) << checked.out;
+  EXPECT_EQ(checked.exitCode, 1);
+}
+
 TEST_F(CheckTest, RefusesAFileItCannotParse) {
   const std::string file = File("broken.reg");
   ASSERT_TRUE(files::WriteFile(file, "REGEDIT4\n\"orphan\"=dword:1\n"));
