@@ -233,6 +233,11 @@ TEST_F(ExplainTest, TellsWhetherTheProgramsUserMayOpenTheFile) {
   EXPECT_EQ(asRoot.exitCode, 0) << asRoot.out;
   EXPECT_NE(asRoot.out.find("written to the file " + folder + "/shop.log\n"), std::string::npos) << asRoot.out;
   EXPECT_EQ(LineWith(asRoot.out, "opened by root"), "yes") << asRoot.out;
+
+  settings::SetString(kBilling, "OutputFilename", folder + "/missing/shop.log");
+  EXPECT_EQ(LineWith(Ctl({"explain", "Billing", "netio"}).out, "opened by root"),
+            "open " + folder + "/missing/shop.log: No such file or directory (the folder " + folder +
+                "/missing does not exist)");
 }
 
 TEST_F(ExplainTest, SaysSoWhenOrvaneIsNotRegistered) {

@@ -114,7 +114,8 @@ std::string AppendProblem(const std::string& path, const SUser& user) {
     case SAnswer::kOpen:
       return opened;
     case SAnswer::kNoFolder:
-      return opened + " (for the folder " + Folder(path) + ")";
+      return opened + " (the folder " + Folder(path) +
+             (answer.error == ENOENT ? " does not exist)" : ": " + std::string(std::strerror(answer.error)) + ")");
     case SAnswer::kNoCreate:
       return opened + " (" + path + " does not exist, and " + user.name +
              " may not create files in " + Folder(path) + ")";
