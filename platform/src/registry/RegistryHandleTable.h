@@ -19,17 +19,25 @@ struct SKeyRef {
   uint64_t storeInstance = 0;
   int64_t keyId = 0;
   DWORD access = 0;
+  // Names between HKEY_LOCAL_MACHINE and the key, for the tree's depth limit.
+  uint32_t depth = 0;
 };
 
 class CRegistryHandleTable {
  public:
+  // Windows looks only at the low 32 bits of a predefined key, so a handle kept in a DWORD
+  // (zero-extended) or with any upper half is the same key.
+  static bool IsPredefined(HKEY handle);
+  static bool IsClassesRoot(HKEY handle);
+
   HKEY Add(const SKeyRef& ref);
   // ERROR_INVALID_HANDLE for a handle that was never returned or is closed.
   LONG Lookup(HKEY handle, SKeyRef& ref) const;
   LONG Remove(HKEY handle);
 
  private:
-  // Handle values are never reused, so a stale handle cannot reach another key.
+  // Handle values are never reused, so a stale handle cannot reach another key; none has
+  // low 32 bits that read as a predefined key.
   uintptr_t m_next = 0x1000;
   std::unordered_map<uintptr_t, SKeyRef> m_keys;
 };

@@ -7,11 +7,13 @@
 //   fail with ERROR_KEY_DELETED. Each call is one transaction; a call that waits more than
 //   5 seconds for another process's write fails with ERROR_BUSY. A damaged file gives
 //   ERROR_REGISTRY_CORRUPT, a file that is not a store ERROR_BADDB, and neither is written.
-// - Predefined keys: HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT (= HKLM\Software\Classes).
-//   HKEY_CURRENT_USER is declared for source compatibility only: ERROR_INVALID_HANDLE.
+// - Predefined keys: HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT (= HKLM\Software\Classes),
+//   known by their low 32 bits. HKEY_CURRENT_USER is declared for source compatibility
+//   only: ERROR_INVALID_HANDLE.
 // - Names compare ASCII case-insensitively and keep the case they were created with; key
-//   names up to 255 characters, value names up to 16383, paths up to 512 names. One trailing
-//   backslash is accepted; a leading or doubled backslash gives ERROR_BADKEY.
+//   names up to 255 characters, value names up to 16383, paths up to 512 names. Trailing
+//   backslashes are ignored; a leading one gives ERROR_BAD_PATHNAME, except below
+//   HKEY_CLASSES_ROOT, and a doubled one ERROR_BADKEY.
 // - Handles carry the rights they were opened with (KEY_QUERY_VALUE, KEY_SET_VALUE,
 //   KEY_CREATE_SUB_KEY, KEY_ENUMERATE_SUB_KEYS); a call without the right gets
 //   ERROR_ACCESS_DENIED. A store file this process may not write reads normally and refuses

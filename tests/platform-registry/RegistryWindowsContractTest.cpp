@@ -1,0 +1,114 @@
+// The registry functions where a program ported from Windows can tell them apart from
+// Windows: one row per call, with its arguments, the code it returns and what it leaves in
+// its out-parameters. Every row starts from the same small tree.
+#include <gtest/gtest.h>
+#include <orvane/platform/registry.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform-registry/RegistryTestHelpers.h"
+#include "support/TempStore.h"
+
+using namespace regtest;
+
+namespace {
+
+constexpr const char* kContract = "Software\\Contract";
+// Marks a buffer or out-parameter the call must leave alone.
+constexpr DWORD kUntouched = 0xDEADBEEF;
+const HKEY kUntouchedKey = reinterpret_cast<HKEY>(uintptr_t{0x5EED});
+
+struct SRow {
+  const char* call;
+  std::function<std::string()> run;  // "rc=<code>" and the out-parameters it left
+  const char* expected;
+};
+
+std::string Rc(LONG rc) { return "rc=" + std::to_string(rc); }
+
+std::string Word(const char* name, DWORD value) {
+  return std::string(" ") + name + "=" + (value == kUntouched ? "untouched" : std::to_string(value));
+}
+
+// What a call left in an HKEY out-parameter, as far as a caller can tell.
+std::string Result(HKEY result) {
+  if (result == kUntouchedKey) return " result=untouched";
+  if (result == nullptr) return " result=null";
+  if (result == HKEY_CLASSES_ROOT) return " result=HKEY_CLASSES_ROOT";
+  if (result == HKEY_LOCAL_MACHINE) return " result=HKEY_LOCAL_MACHINE";
+  return " result=new";
+}
+
+// HKLM\Software\Contract: values made in the order Alpha (REG_SZ "abcdef"), zeta (REG_DWORD
+// 7), Mid (REG_BINARY 01 02 03), and the subkey Sub\Deep; HKCR\CLSID.
+void BuildTree() {
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kContract);
+  HKEY key = Create(HKEY_LOCAL_MACHINE, kContract);
+  ASSERT_EQ(SetString(key, "Alpha", "abcdef"), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key, "zeta", 7), ERROR_SUCCESS);
+  const BYTE bytes[] = {1, 2, 3};
+  ASSERT_EQ(RegSetValueExA(key, "Mid", 0, REG_BINARY, bytes, sizeof bytes), ERROR_SUCCESS);
+  HKEY deep = Create(key, "Sub\\Deep");
+  ASSERT_EQ(SetDword(deep, "V", 1), ERROR_SUCCESS);
+  RegCloseKey(deep);
+  RegCloseKey(key);
+  RegCloseKey(Create(HKEY_CLASSES_ROOT, "CLSID"));
+}
+
+class RegistryWindowsContractTest : public ::testing::Test {
+ protected:
+  void Check(const std::vector<SRow>& rows) {
+    for (const SRow& row : rows) {
+      BuildTree();
+      EXPECT_EQ(row.run(), row.expected) << row.call;
+    }
+  }
+
+  TempStore m_store;
+};
+
+// ---- Predefined keys ---------------------------------------------------------------------
+
+// HKEY_LOCAL_MACHINE as a program may hold it: in a DWORD, or with garbage above it.
+HKEY FromBits(uint64_t bits) { return reinterpret_cast<HKEY>(static_cast<uintptr_t>(bits)); }
+
+std::string OpenBelow(HKEY parent, const char* subkey) {
+  HKEY result = kUntouchedKey;
+  const LONG rc = RegOpenKeyExA(parent, subkey, 0, KEY_READ, &result);
+  const std::string outcome = Rc(rc) + Result(result);
+  if (rc == ERROR_SUCCESS) RegCloseKey(result);
+  return outcome;
+}
+
+TEST_F(RegistryWindowsContractTest, PredefinedKeysAreKnownByTheirLow32Bits) {
+  Check({
+      {"RegOpenKeyExA(HKLM sign-extended, Contract)",
+       [] { return OpenBelow(FromBits(0xFFFFFFFF80000002u), kContract); }, "rc=0 result=new"},
+      {"RegOpenKeyExA(HKLM zero-extended, Contract)",
+       [] { return OpenBelow(FromBits(0x80000002u), kContract); }, "rc=0 result=new"},
+      {"RegOpenKeyExA(HKLM with another upper half, Contract)",
+       [] { return OpenBelow(FromBits(0x1234567880000002u), kContract); }, "rc=0 result=new"},
+      {"RegOpenKeyExA(HKCR zero-extended, CLSID)",
+       [] { return OpenBelow(FromBits(0x80000000u), "CLSID"); }, "rc=0 result=new"},
+      {"RegOpenKeyExA(HKCU zero-extended, Software)",
+       [] { return OpenBelow(FromBits(0x80000001u), "Software"); }, "rc=6 result=null"},
+      {"RegSetValueExA and RegQueryValueExA on HKLM zero-extended",
+       [] {
+         const LONG set = SetDword(FromBits(0x80000002u), "Low", 5);
+         DWORD value = kUntouched;
+         DWORD size = sizeof value;
+         const LONG query = RegQueryValueExA(HKEY_LOCAL_MACHINE, "Low", nullptr, nullptr,
+                                             reinterpret_cast<BYTE*>(&value), &size);
+         RegDeleteValueA(HKEY_LOCAL_MACHINE, "Low");
+         return Rc(set) + " " + Rc(query) + Word("value", value);
+       },
+       "rc=0 rc=0 value=5"},
+      {"RegCloseKey(HKLM zero-extended)",
+       [] { return Rc(RegCloseKey(FromBits(0x80000002u))); }, "rc=0"},
+  });
+}
+
+}  // namespace
