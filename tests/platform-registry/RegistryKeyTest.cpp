@@ -70,11 +70,11 @@ TEST_F(RegistryKeyTest, PathFormsFollowWindowsOrAreRefused) {
   const SPathCase cases[] = {
       {"Software\\P\\Q", ERROR_SUCCESS},
       {"software\\p\\q", ERROR_SUCCESS},
-      {"Software\\P\\Q\\", ERROR_SUCCESS},  // one trailing backslash, as Windows takes it
-      {"\\Software\\P", ERROR_BADKEY},
+      {"Software\\P\\Q\\", ERROR_SUCCESS},  // trailing backslashes, as Windows takes them
+      {"Software\\P\\\\", ERROR_SUCCESS},
+      {"\\Software\\P", ERROR_BAD_PATHNAME},
       {"Software\\\\P", ERROR_BADKEY},
-      {"Software\\P\\\\", ERROR_BADKEY},
-      {"\\", ERROR_BADKEY},
+      {"\\", ERROR_BAD_PATHNAME},
       {"Software\\P\\Missing", ERROR_FILE_NOT_FOUND},
       {underLongest.c_str(), ERROR_SUCCESS},
       {underTooLong.c_str(), ERROR_INVALID_PARAMETER},
@@ -85,7 +85,8 @@ TEST_F(RegistryKeyTest, PathFormsFollowWindowsOrAreRefused) {
     EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, c.path, key), c.expected) << c.path;
     EXPECT_EQ(key == nullptr, c.expected != ERROR_SUCCESS) << c.path;
     RegCloseKey(key);
-    if (c.expected == ERROR_BADKEY || c.expected == ERROR_INVALID_PARAMETER) {
+    if (c.expected == ERROR_BADKEY || c.expected == ERROR_BAD_PATHNAME ||
+        c.expected == ERROR_INVALID_PARAMETER) {
       EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, c.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                 &key, nullptr),
                 c.expected)
@@ -231,12 +232,13 @@ TEST_F(RegistryKeyTest, BadHandlesGiveInvalidHandle) {
   const HKEY bad[] = {nullptr, closed, reinterpret_cast<HKEY>(0x1234),
                       reinterpret_cast<HKEY>(~uintptr_t{0}), HKEY_CURRENT_USER};
   for (HKEY key : bad) {
-    HKEY out = reinterpret_cast<HKEY>(1);
+    const HKEY before = reinterpret_cast<HKEY>(1);
+    HKEY out = before;
     DWORD size = 0;
     char name[256];
     DWORD length = sizeof name;
     EXPECT_EQ(Open(key, "X", out), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(out, key == nullptr ? before : nullptr);  // Windows leaves it for a null parent
     EXPECT_EQ(RegCreateKeyExA(key, "X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr),
               ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
@@ -263,7 +265,7 @@ TEST_F(RegistryKeyTest, NullRequiredPointersGiveInvalidParameter) {
   BYTE data[8];
   EXPECT_EQ(RegOpenKeyExA(key, "Sub", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCreateKeyExA(key, "Sub", 0, nullptr, 0, KEY_READ, nullptr, nullptr, nullptr),
-            ERROR_INVALID_PARAMETER);
+            ERROR_BADKEY);  // Windows' code for it
   HKEY out = nullptr;
   EXPECT_EQ(RegCreateKeyExA(key, nullptr, 0, nullptr, 0, KEY_READ, nullptr, &out, nullptr),
             ERROR_INVALID_PARAMETER);

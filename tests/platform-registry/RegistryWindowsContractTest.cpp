@@ -111,4 +111,79 @@ TEST_F(RegistryWindowsContractTest, PredefinedKeysAreKnownByTheirLow32Bits) {
   });
 }
 
+// ---- Key paths and result handles --------------------------------------------------------
+
+HKEY Contract() {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kContract, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  return key;
+}
+
+std::string CreateBelow(HKEY parent, const char* subkey) {
+  HKEY result = kUntouchedKey;
+  DWORD disposition = kUntouched;
+  const LONG rc = RegCreateKeyExA(parent, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &result, &disposition);
+  const std::string outcome = Rc(rc) + Result(result) + Word("disposition", disposition);
+  if (rc == ERROR_SUCCESS) RegCloseKey(result);
+  return outcome;
+}
+
+TEST_F(RegistryWindowsContractTest, KeyPathsAndResultHandles) {
+  Check({
+      {"RegOpenKeyExA(HKLM, \"Software\\Contract\\\\\")",
+       [] { return OpenBelow(HKEY_LOCAL_MACHINE, "Software\\Contract\\\\"); }, "rc=0 result=new"},
+      {"RegOpenKeyExA(HKLM, \"Software\\Contract\\\\\\\")",
+       [] { return OpenBelow(HKEY_LOCAL_MACHINE, "Software\\Contract\\\\\\"); }, "rc=0 result=new"},
+      {"RegCreateKeyExA(HKLM, \"Software\\Contract\\Sub\\\\\")",
+       [] { return CreateBelow(HKEY_LOCAL_MACHINE, "Software\\Contract\\Sub\\\\"); },
+       "rc=0 result=new disposition=2"},
+      {"RegCreateKeyExA(HKLM, \"Software\\Contract\\New\\\\\")",
+       [] { return CreateBelow(HKEY_LOCAL_MACHINE, "Software\\Contract\\New\\\\"); },
+       "rc=0 result=new disposition=1"},
+      {"RegOpenKeyExA(HKLM, \"\\Software\")",
+       [] { return OpenBelow(HKEY_LOCAL_MACHINE, "\\Software"); }, "rc=161 result=null"},
+      {"RegCreateKeyExA(HKLM, \"\\Software\\Contract\\New\")",
+       [] { return CreateBelow(HKEY_LOCAL_MACHINE, "\\Software\\Contract\\New"); },
+       "rc=161 result=null disposition=untouched"},
+      {"RegDeleteKeyA(HKLM, \"\\Software\\Contract\\Sub\\Deep\")",
+       [] { return Rc(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "\\Software\\Contract\\Sub\\Deep")); },
+       "rc=161"},
+      {"RegOpenKeyExA(HKLM, \"\\\")", [] { return OpenBelow(HKEY_LOCAL_MACHINE, "\\"); },
+       "rc=161 result=null"},
+      {"RegOpenKeyExA(HKLM, \"Software\\\\Contract\")",
+       [] { return OpenBelow(HKEY_LOCAL_MACHINE, "Software\\\\Contract"); }, "rc=1010 result=null"},
+      {"RegOpenKeyExA(HKCR, \"\\CLSID\")", [] { return OpenBelow(HKEY_CLASSES_ROOT, "\\CLSID"); },
+       "rc=0 result=new"},
+      {"RegCreateKeyExA(HKCR, \"\\CLSID\")",
+       [] { return CreateBelow(HKEY_CLASSES_ROOT, "\\CLSID"); }, "rc=0 result=new disposition=2"},
+      {"RegOpenKeyExA(HKCR, NULL)", [] { return OpenBelow(HKEY_CLASSES_ROOT, nullptr); },
+       "rc=0 result=HKEY_CLASSES_ROOT"},
+      {"RegOpenKeyExA(HKCR, \"\")", [] { return OpenBelow(HKEY_CLASSES_ROOT, ""); },
+       "rc=0 result=HKEY_CLASSES_ROOT"},
+      {"RegOpenKeyExA(HKLM, \"\")", [] { return OpenBelow(HKEY_LOCAL_MACHINE, ""); },
+       "rc=0 result=new"},
+      {"RegOpenKeyExA(NULL, \"Software\")", [] { return OpenBelow(nullptr, "Software"); },
+       "rc=6 result=untouched"},
+      {"RegCreateKeyExA(NULL, \"Software\")", [] { return CreateBelow(nullptr, "Software"); },
+       "rc=6 result=untouched disposition=untouched"},
+      {"RegOpenKeyExA(closed handle, \"Sub\")",
+       [] {
+         HKEY closed = Contract();
+         RegCloseKey(closed);
+         return OpenBelow(closed, "Sub");
+       },
+       "rc=6 result=null"},
+      {"RegCreateKeyExA(HKLM, Contract, NULL result)",
+       [] {
+         return Rc(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kContract, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                   nullptr, nullptr, nullptr));
+       },
+       "rc=1010"},
+      {"RegOpenKeyExA(HKLM, Contract, NULL result)",
+       [] { return Rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kContract, 0, KEY_READ, nullptr)); },
+       "rc=87"},
+  });
+}
+
 }  // namespace

@@ -124,10 +124,13 @@ LONG DeleteValues(HKEY key) {
 WINBASEAPI LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD,
                                        REGSAM samDesired, SECURITY_ATTRIBUTES*, PHKEY phkResult,
                                        LPDWORD lpdwDisposition) {
-  if (phkResult == nullptr || lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
+  // Windows' codes, odd as the first one is.
+  if (phkResult == nullptr) return ERROR_BADKEY;
+  if (hKey == nullptr) return ERROR_INVALID_HANDLE;
+  if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   std::vector<std::string> names;
-  LONG rc = SplitKeyPath(lpSubKey, names);
+  LONG rc = SplitKeyPath(lpSubKey, CRegistryHandleTable::IsClassesRoot(hKey), names);
   if (rc != ERROR_SUCCESS) return rc;
   SKeyRef ref;
   bool created = false;
@@ -145,10 +148,17 @@ WINBASEAPI LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR,
 WINBASEAPI LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired,
                                      PHKEY phkResult) {
   if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
+  if (hKey == nullptr) return ERROR_INVALID_HANDLE;
   *phkResult = nullptr;
   std::vector<std::string> names;
-  LONG rc = SplitKeyPath(lpSubKey, names);
+  const bool classesRoot = CRegistryHandleTable::IsClassesRoot(hKey);
+  LONG rc = SplitKeyPath(lpSubKey, classesRoot, names);
   if (rc != ERROR_SUCCESS) return rc;
+  // Windows answers HKEY_CLASSES_ROOT itself, not a new handle to it.
+  if (classesRoot && names.empty()) {
+    *phkResult = hKey;
+    return ERROR_SUCCESS;
+  }
   SKeyRef ref;
   bool created = false;
   rc = Store().Read([&]() -> LONG { return OpenPath(hKey, names, false, ref, created); });
@@ -200,7 +210,7 @@ WINBASEAPI LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPD
 WINBASEAPI LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
   std::vector<std::string> names;
-  const LONG rc = SplitKeyPath(lpSubKey, names);
+  const LONG rc = SplitKeyPath(lpSubKey, CRegistryHandleTable::IsClassesRoot(hKey), names);
   if (rc != ERROR_SUCCESS) return rc;
   return Store().Write([&]() -> LONG {
     SKeyRef ref;

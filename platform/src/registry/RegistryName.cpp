@@ -12,11 +12,15 @@ std::string FoldName(std::string_view name) {
   return folded;
 }
 
-LONG SplitKeyPath(const char* path, std::vector<std::string>& names) {
+LONG SplitKeyPath(const char* path, bool leadingAllowed, std::vector<std::string>& names) {
   names.clear();
-  if (path == nullptr || *path == '\0') return ERROR_SUCCESS;
-  if (*path == '\\') return ERROR_BADKEY;
+  if (path == nullptr) return ERROR_SUCCESS;
   std::string_view rest(path);
+  if (!rest.empty() && rest.front() == '\\') {
+    if (!leadingAllowed) return ERROR_BAD_PATHNAME;
+    rest.remove_prefix(1);
+  }
+  while (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
   while (!rest.empty()) {
     const size_t cut = rest.find('\\');
     const std::string_view name = rest.substr(0, cut);

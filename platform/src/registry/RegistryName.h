@@ -20,10 +20,11 @@ constexpr size_t kMaxPathDepth = 512;
 std::string FoldName(std::string_view name);
 
 // Splits a subkey path into key names. A null or empty path yields no names (the key
-// itself); one trailing backslash is accepted, as Windows does. A leading backslash or an
-// empty name between two backslashes gives ERROR_BADKEY, a name longer than 255 characters
-// ERROR_INVALID_PARAMETER, as does a path of more than 512 names.
-LONG SplitKeyPath(const char* path, std::vector<std::string>& names);
+// itself); trailing backslashes are ignored, as Windows does. A leading backslash gives
+// ERROR_BAD_PATHNAME, unless leadingAllowed (below HKEY_CLASSES_ROOT, where Windows skips
+// one); an empty name between two backslashes ERROR_BADKEY; a name longer than 255
+// characters, or a path of more than 512 names, ERROR_INVALID_PARAMETER.
+LONG SplitKeyPath(const char* path, bool leadingAllowed, std::vector<std::string>& names);
 
 // A value name: null or empty is the default value; longer than 16383: ERROR_INVALID_PARAMETER.
 LONG CheckValueName(const char* name, std::string& out);
