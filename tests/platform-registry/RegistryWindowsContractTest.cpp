@@ -186,4 +186,29 @@ TEST_F(RegistryWindowsContractTest, KeyPathsAndResultHandles) {
   });
 }
 
+// ---- RegDeleteTreeA ----------------------------------------------------------------------
+
+// Deletes below the Contract key through a handle to it, and tells what is left.
+std::string DeleteTreeThroughHandle(const char* subkey) {
+  HKEY key = Contract();
+  const LONG rc = RegDeleteTreeA(key, subkey);
+  const bool kept = Exists(HKEY_LOCAL_MACHINE, kContract);
+  std::string outcome = Rc(rc) + (kept ? " key=kept" : " key=gone");
+  if (kept)
+    outcome += " subkeys=" + std::to_string(SubkeyNames(key).size()) +
+               " values=" + std::to_string(ValueNames(key).size());
+  return outcome + " close=" + std::to_string(RegCloseKey(key));
+}
+
+TEST_F(RegistryWindowsContractTest, DeleteTreeOfTheKeyItselfKeepsIt) {
+  Check({
+      {"RegDeleteTreeA(key, \"\")", [] { return DeleteTreeThroughHandle(""); },
+       "rc=0 key=kept subkeys=0 values=0 close=0"},
+      {"RegDeleteTreeA(key, NULL)", [] { return DeleteTreeThroughHandle(nullptr); },
+       "rc=0 key=kept subkeys=0 values=0 close=0"},
+      {"RegDeleteTreeA(key, \"Sub\")", [] { return DeleteTreeThroughHandle("Sub"); },
+       "rc=0 key=kept subkeys=0 values=3 close=0"},
+  });
+}
+
 }  // namespace

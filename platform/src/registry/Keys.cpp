@@ -229,14 +229,15 @@ WINBASEAPI LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 }
 
 // RegDeleteTreeA over the other registry functions: a tree is deleted leaf first, so each
-// RegDeleteKeyA finds its key without subkeys.
+// RegDeleteKeyA finds its key without subkeys. An empty subkey is the key itself, as null is.
 WINBASEAPI LONG WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
+  const bool itself = lpSubKey == nullptr || *lpSubKey == '\0';
   HKEY key = nullptr;
   LONG rc = RegOpenKeyExA(hKey, lpSubKey, 0, KEY_ALL_ACCESS, &key);
   if (rc != ERROR_SUCCESS) return rc;
   rc = DeleteSubkeys(key);
-  if (rc == ERROR_SUCCESS && lpSubKey == nullptr) rc = DeleteValues(key);
+  if (rc == ERROR_SUCCESS && itself) rc = DeleteValues(key);
   RegCloseKey(key);
-  if (rc != ERROR_SUCCESS || lpSubKey == nullptr) return rc;
+  if (rc != ERROR_SUCCESS || itself) return rc;
   return RegDeleteKeyA(hKey, lpSubKey);
 }
