@@ -211,4 +211,84 @@ TEST_F(RegistryWindowsContractTest, DeleteTreeOfTheKeyItselfKeepsIt) {
   });
 }
 
+// ---- RegEnumValueA -----------------------------------------------------------------------
+
+// Bytes as a row shows them: a NUL as \0.
+std::string Shown(const void* bytes, size_t size) {
+  std::string shown;
+  for (size_t i = 0; i < size; ++i) {
+    const char c = static_cast<const char*>(bytes)[i];
+    shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  }
+  return shown;
+}
+
+// RegEnumValueA with buffers of the given sizes, filled with marks beforehand.
+std::string EnumValue(DWORD index, DWORD nameCapacity, DWORD dataCapacity) {
+  HKEY key = Contract();
+  char name[32];
+  std::memset(name, '#', sizeof name);
+  BYTE data[32];
+  std::memset(data, '#', sizeof data);
+  DWORD count = nameCapacity;
+  DWORD type = kUntouched;
+  DWORD size = dataCapacity;
+  const LONG rc = RegEnumValueA(key, index, name, &count, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  const std::string nameText = name[0] == '#' ? "untouched" : Shown(name, strnlen(name, sizeof name));
+  const std::string dataText = data[0] == '#' ? "untouched" : Shown(data, size);
+  return Rc(rc) + " name=" + nameText + Word("count", count) + Word("type", type) +
+         Word("size", size) + " data=" + dataText;
+}
+
+TEST_F(RegistryWindowsContractTest, EnumValueReportsTypeAndSizeOnMoreData) {
+  Check({
+      {"RegEnumValueA(0, name 5 of 6, data 32)", [] { return EnumValue(0, 5, 32); },
+       "rc=234 name=untouched count=5 type=1 size=7 data=untouched"},
+      {"RegEnumValueA(0, name 32, data 2 of 7)", [] { return EnumValue(0, 32, 2); },
+       "rc=234 name=untouched count=32 type=1 size=7 data=untouched"},
+      {"RegEnumValueA(0, name 6 of 6, data 7 of 7)", [] { return EnumValue(0, 6, 7); },
+       "rc=0 name=Alpha count=5 type=1 size=7 data=abcdef\\0"},
+  });
+}
+
+// ---- RegQueryValueExA --------------------------------------------------------------------
+
+TEST_F(RegistryWindowsContractTest, QueryValueOutParameters) {
+  Check({
+      {"RegQueryValueExA(missing, type, NULL data, size)",
+       [] {
+         HKEY key = Contract();
+         DWORD type = kUntouched;
+         DWORD size = 100;
+         const LONG rc = RegQueryValueExA(key, "Missing", nullptr, &type, nullptr, &size);
+         RegCloseKey(key);
+         return Rc(rc) + Word("type", type) + Word("size", size);
+       },
+       "rc=2 type=untouched size=0"},
+      {"RegQueryValueExA(Alpha, &both, data, &both) with both = 8",
+       [] {
+         HKEY key = Contract();
+         char text[8] = "#";
+         DWORD both = sizeof text;
+         const LONG rc =
+             RegQueryValueExA(key, "Alpha", nullptr, &both, reinterpret_cast<BYTE*>(text), &both);
+         RegCloseKey(key);
+         return Rc(rc) + Word("both", both) + " data=" + text;
+       },
+       "rc=0 both=7 data=abcdef"},
+      {"RegQueryValueExA(Alpha, &both, data, &both) with both = 2",
+       [] {
+         HKEY key = Contract();
+         char text[8] = "#";
+         DWORD both = 2;
+         const LONG rc =
+             RegQueryValueExA(key, "Alpha", nullptr, &both, reinterpret_cast<BYTE*>(text), &both);
+         RegCloseKey(key);
+         return Rc(rc) + Word("both", both) + " data=" + text;
+       },
+       "rc=234 both=7 data=#"},
+  });
+}
+
 }  // namespace

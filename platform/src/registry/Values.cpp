@@ -16,26 +16,26 @@ bool IsStringType(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-// Copies value data; string data stored without its terminator gets one after the data
-// when the buffer has room (not counted in the size), so a caller's string is terminated.
-LONG CopyData(const SValue& value, LPBYTE data, LPDWORD size) {
-  if (size == nullptr) return ERROR_SUCCESS;
+// Copies value data into a buffer of capacity bytes (the caller's size, read before any
+// out-parameter was written: lpType and lpcbData may be one DWORD). String data stored
+// without its terminator gets one after the data when the buffer has room (not counted in
+// the size), so a caller's string is terminated. The size is reported either way.
+LONG CopyData(const SValue& value, LPBYTE data, DWORD capacity, LPDWORD size) {
   const DWORD needed = static_cast<DWORD>(value.data.size());
-  if (data != nullptr) {
-    if (*size < needed) {
-      *size = needed;
-      return ERROR_MORE_DATA;
-    }
+  LONG rc = ERROR_SUCCESS;
+  if (data != nullptr && capacity < needed) {
+    rc = ERROR_MORE_DATA;
+  } else if (data != nullptr) {
     if (needed) std::memcpy(data, value.data.data(), needed);
     if (IsStringType(value.type)) {
       const DWORD terminators = value.type == REG_MULTI_SZ ? 2 : 1;
       DWORD have = 0;
       while (have < terminators && have < needed && data[needed - 1 - have] == 0) ++have;
-      for (DWORD at = needed; have < terminators && at < *size; ++at, ++have) data[at] = 0;
+      for (DWORD at = needed; have < terminators && at < capacity; ++at, ++have) data[at] = 0;
     }
   }
-  *size = needed;
-  return ERROR_SUCCESS;
+  if (size) *size = needed;
+  return rc;
 }
 
 }  // namespace
@@ -61,6 +61,7 @@ WINBASEAPI LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD l
   std::string name;
   LONG rc = CheckValueName(lpValueName, name);
   if (rc != ERROR_SUCCESS) return rc;
+  const DWORD capacity = lpcbData ? *lpcbData : 0;
   SValue value;
   rc = Store().Read([&]() -> LONG {
     SKeyRef ref;
@@ -68,17 +69,21 @@ WINBASEAPI LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD l
     if (resolved != ERROR_SUCCESS) return resolved;
     return Store().GetValue(ref.keyId, FoldName(name), value);
   });
+  if (rc == ERROR_FILE_NOT_FOUND && lpData == nullptr && lpcbData != nullptr) *lpcbData = 0;
   if (rc != ERROR_SUCCESS) return rc;
   if (lpType) *lpType = value.type;
-  return CopyData(value, lpData, lpcbData);
+  return CopyData(value, lpData, capacity, lpcbData);
 }
 
+// On ERROR_MORE_DATA for the name, the type and data size are still reported; for the data,
+// the name and its count are left as they were. Data is copied only when both fit.
 WINBASEAPI LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName,
                                      LPDWORD lpcchValueName, LPDWORD lpReserved, LPDWORD lpType,
                                      LPBYTE lpData, LPDWORD lpcbData) {
   if (lpValueName == nullptr || lpcchValueName == nullptr || lpReserved != nullptr ||
       (lpData != nullptr && lpcbData == nullptr))
     return ERROR_INVALID_PARAMETER;
+  const DWORD capacity = lpcbData ? *lpcbData : 0;
   SValue value;
   const LONG rc = Store().Read([&]() -> LONG {
     SKeyRef ref;
@@ -87,11 +92,13 @@ WINBASEAPI LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName
     return Store().ValueAt(ref.keyId, dwIndex, value);
   });
   if (rc != ERROR_SUCCESS) return rc;
-  if (value.name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
+  if (lpType) *lpType = value.type;
+  const bool nameFits = value.name.size() + 1 <= *lpcchValueName;
+  const LONG copied = CopyData(value, nameFits ? lpData : nullptr, capacity, lpcbData);
+  if (!nameFits || copied != ERROR_SUCCESS) return ERROR_MORE_DATA;
   CopyName(value.name, lpValueName);
   *lpcchValueName = static_cast<DWORD>(value.name.size());
-  if (lpType) *lpType = value.type;
-  return CopyData(value, lpData, lpcbData);
+  return ERROR_SUCCESS;
 }
 
 WINBASEAPI LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {

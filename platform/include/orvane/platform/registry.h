@@ -23,7 +23,10 @@
 //   terminator is returned with the size it was stored with; when the buffer has room, a
 //   terminator is written after it (two for REG_MULTI_SZ), not counted in the size.
 // - Subkeys and values enumerate in upper-cased name order (the default value first).
-//   On ERROR_MORE_DATA for a name, lpcchName is left as it was.
+//   On ERROR_MORE_DATA for a name, lpcchName is left as it was; RegEnumValueA still
+//   reports the type and data size, and leaves the name alone when only the data does not
+//   fit. The size a caller passes is read before anything is written, so lpType and
+//   lpcbData may point at one DWORD (it ends up holding the size).
 // - RegDeleteKeyA refuses a key with subkeys, and the predefined keys and HKLM\Software,
 //   with ERROR_ACCESS_DENIED. Class strings are not kept: RegEnumKeyExA returns "".
 // - RegNotifyChangeKeyValue reports changes made by any process, this one included. A change
