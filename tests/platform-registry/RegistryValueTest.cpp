@@ -74,8 +74,9 @@ TEST_F(RegistryValueTest, EveryTypeRoundTripsWithItsSizeAndMoreData) {
   }
 }
 
+// Without a NUL after the given size (with one, the terminator is taken in, as on Windows).
 TEST_F(RegistryValueTest, StringSetWithoutTerminatorKeepsItsSizeAndIsTerminatedWhenRoomAllows) {
-  ASSERT_EQ(RegSetValueExA(m_key, "Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3),
+  ASSERT_EQ(RegSetValueExA(m_key, "Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>("abcd"), 3),
             ERROR_SUCCESS);
   char buffer[8];
   std::memset(buffer, 'x', sizeof buffer);
@@ -94,7 +95,7 @@ TEST_F(RegistryValueTest, StringSetWithoutTerminatorKeepsItsSizeAndIsTerminatedW
   EXPECT_EQ(std::string(buffer, 4), "abcx");
 
   ASSERT_EQ(
-      RegSetValueExA(m_key, "Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>("a\0b"), 3),
+      RegSetValueExA(m_key, "Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>("a\0bc"), 3),
       ERROR_SUCCESS);
   std::memset(buffer, 'x', sizeof buffer);
   size = sizeof buffer;

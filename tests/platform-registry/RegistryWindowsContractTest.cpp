@@ -291,4 +291,41 @@ TEST_F(RegistryWindowsContractTest, QueryValueOutParameters) {
   });
 }
 
+// ---- RegSetValueExA with strings ---------------------------------------------------------
+
+// Sets text with size bytes, then reads it back sized by what the store reports, and once
+// more into a buffer of the size first given.
+std::string SetStringOfSize(DWORD type, const char* text, DWORD size) {
+  HKEY key = Contract();
+  const LONG set = RegSetValueExA(key, "Text", 0, type, reinterpret_cast<const BYTE*>(text), size);
+  DWORD reported = 0;
+  RegQueryValueExA(key, "Text", nullptr, nullptr, nullptr, &reported);
+  std::string data(reported, '#');
+  DWORD filled = reported;
+  RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(&data[0]), &filled);
+  std::string again(size, '#');
+  DWORD asFirstGiven = size;
+  const LONG query =
+      RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(&again[0]), &asFirstGiven);
+  RegCloseKey(key);
+  return Rc(set) + Word("size", reported) + " data=" + Shown(data.data(), data.size()) +
+         " query-of-" + std::to_string(size) + ":" + Rc(query);
+}
+
+TEST_F(RegistryWindowsContractTest, StringOneByteShortKeepsItsTerminator) {
+  Check({
+      {"RegSetValueExA(REG_SZ, \"abc\", 3)", [] { return SetStringOfSize(REG_SZ, "abc", 3); },
+       "rc=0 size=4 data=abc\\0 query-of-3:rc=234"},
+      {"RegSetValueExA(REG_EXPAND_SZ, \"%x%\", 3)",
+       [] { return SetStringOfSize(REG_EXPAND_SZ, "%x%", 3); },
+       "rc=0 size=4 data=%x%\\0 query-of-3:rc=234"},
+      {"RegSetValueExA(REG_SZ, \"abc\", 4)", [] { return SetStringOfSize(REG_SZ, "abc", 4); },
+       "rc=0 size=4 data=abc\\0 query-of-4:rc=0"},
+      {"RegSetValueExA(REG_SZ, \"abcd\", 3)", [] { return SetStringOfSize(REG_SZ, "abcd", 3); },
+       "rc=0 size=3 data=abc query-of-3:rc=0"},
+      {"RegSetValueExA(REG_BINARY, \"abc\", 3)", [] { return SetStringOfSize(REG_BINARY, "abc", 3); },
+       "rc=0 size=3 data=abc query-of-3:rc=0"},
+  });
+}
+
 }  // namespace

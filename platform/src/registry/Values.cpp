@@ -46,6 +46,10 @@ WINBASEAPI LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWOR
   LONG rc = CheckValueName(lpValueName, name);
   if (rc != ERROR_SUCCESS) return rc;
   if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
+  // A size of strlen(s), the common slip, stores the terminator that follows, as Windows
+  // does: it looks at the one byte after the given size.
+  if (IsStringType(dwType) && cbData > 0 && lpData[cbData - 1] != 0 && lpData[cbData] == 0)
+    ++cbData;
   return Store().Write([&]() -> LONG {
     SKeyRef ref;
     const LONG resolved = ResolveKey(hKey, KEY_SET_VALUE, ref);

@@ -19,9 +19,11 @@
 //   ERROR_ACCESS_DENIED. A store file this process may not write reads normally and refuses
 //   writes with ERROR_ACCESS_DENIED.
 // - Value data is stored as given, of any size for every type, as Windows keeps it: a
-//   reader of a REG_DWORD or REG_QWORD checks the size it gets. A string stored without its
-//   terminator is returned with the size it was stored with; when the buffer has room, a
-//   terminator is written after it (two for REG_MULTI_SZ), not counted in the size.
+//   reader of a REG_DWORD or REG_QWORD checks the size it gets. A string whose size leaves
+//   out the NUL that follows it is stored with that NUL, as Windows does (it reads one byte
+//   past cbData to see it). A string stored without its terminator is returned with the
+//   size it was stored with; when the buffer has room, a terminator is written after it
+//   (two for REG_MULTI_SZ), not counted in the size.
 // - Subkeys and values enumerate in upper-cased name order (the default value first).
 //   On ERROR_MORE_DATA for a name, lpcchName is left as it was; RegEnumValueA still
 //   reports the type and data size, and leaves the name alone when only the data does not
