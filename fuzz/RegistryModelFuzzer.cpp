@@ -1,8 +1,8 @@
 // The registry functions driven by random operation sequences, every answer checked against
 // an in-memory model of the Windows semantics: names case-insensitive and case-preserving,
 // create/open/delete results, a key with subkeys refused, handles of deleted keys, subkeys
-// and values enumerated in case-insensitive order up to ERROR_NO_MORE_ITEMS, value types,
-// sizes and ERROR_MORE_DATA.
+// enumerated in case-insensitive order and values in the order they were made, up to
+// ERROR_NO_MORE_ITEMS, value types, sizes and ERROR_MORE_DATA.
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -38,7 +38,7 @@ struct MKey {
   std::string name;
   bool deleted = false;
   std::map<std::string, int> children;  // folded name -> key id; map order = enum order
-  std::map<std::string, MValue> values;
+  std::vector<MValue> values;  // in the order they were made
 };
 
 struct Slot {
@@ -175,14 +175,25 @@ class CModelRun {
     const LONG expected = key.deleted ? ERROR_KEY_DELETED : ERROR_SUCCESS;
     FUZZ_CHECK(rc == expected, "set %s: %d, model %d", value.name.c_str(), rc, expected);
     if (rc != ERROR_SUCCESS) return;
-    auto found = key.values.find(Fold(value.name));
-    if (found != key.values.end()) value.name = found->second.name;  // the first spelling stays
-    key.values[Fold(value.name)] = value;
+    const int at = ValueIndex(key, value.name);
+    if (at < 0) {
+      key.values.push_back(value);
+      return;
+    }
+    key.values[at].type = value.type;  // the first spelling and the place stay
+    key.values[at].data = value.data;
+  }
+
+  // The value's place in key, or -1.
+  static int ValueIndex(const MKey& key, const std::string& name) {
+    for (size_t at = 0; at < key.values.size(); ++at)
+      if (Fold(key.values[at].name) == Fold(name)) return static_cast<int>(at);
+    return -1;
   }
 
   const MValue* FindValue(const MKey& key, const std::string& name) {
-    auto found = key.values.find(Fold(name));
-    return found == key.values.end() ? nullptr : &found->second;
+    const int at = ValueIndex(key, name);
+    return at < 0 ? nullptr : &key.values[at];
   }
 
   void QueryValue(CFuzzInput& in) {
@@ -226,7 +237,7 @@ class CModelRun {
                           : FindValue(key, name) ? ERROR_SUCCESS
                                                  : ERROR_FILE_NOT_FOUND;
     FUZZ_CHECK(rc == expected, "delete value %s: %d, model %d", name.c_str(), rc, expected);
-    if (rc == ERROR_SUCCESS) key.values.erase(Fold(name));
+    if (rc == ERROR_SUCCESS) key.values.erase(key.values.begin() + ValueIndex(key, name));
   }
 
   void EnumKey(CFuzzInput& in) {
@@ -276,11 +287,10 @@ class CModelRun {
       FUZZ_CHECK(rc == ERROR_NO_MORE_ITEMS, "value enum past the end: %d", rc);
       return;
     }
-    auto value = key.values.begin();
-    std::advance(value, index);
+    const MValue& value = key.values[index];
     FUZZ_CHECK(rc == ERROR_SUCCESS, "value enum %lu: %d", static_cast<unsigned long>(index), static_cast<int>(rc));
-    FUZZ_CHECK(std::string(name, nameSize) == value->second.name && type == value->second.type &&
-                   dataSize == value->second.data.size(),
+    FUZZ_CHECK(std::string(name, nameSize) == value.name && type == value.type &&
+                   dataSize == value.data.size(),
                "value enum %lu: %s", static_cast<unsigned long>(index), name);
   }
 

@@ -202,7 +202,7 @@ TEST_F(RegCommandTableTest, Delete) {
 TEST_F(RegCommandTableTest, Export) {
   const std::string file = m_store.File("out.reg");
   const std::string utf8 = "Windows Registry Editor Version 5.00\n\n[" + kShown +
-                           "]\n\"Empty\"=\"\"\n\"Text\"=\"t\"\n\"Zero\"=hex(4):\n\n";
+                           "]\n\"Text\"=\"t\"\n\"Empty\"=\"\"\n\"Zero\"=hex(4):\n\n";
   const struct {
     std::vector<std::string> args;
     int status;

@@ -65,16 +65,17 @@ std::string Crlf(const std::string& text) {
 
 std::map<std::string, std::string> ExpectedImport() {
   std::map<std::string, std::string> expected;
+  // In the file's order, which the store keeps.
   expected["Software\\Imp"] =
       SnapshotEntry("", REG_SZ, std::string("default text\0", 13)) +
-      SnapshotEntry("Big", REG_QWORD, std::string("\x01\0\0\0\0\0\0\x80", 8)) +
+      SnapshotEntry("Path", REG_SZ, std::string("C:\\logs\\\"q\".log\0", 16)) +
+      SnapshotEntry("Level", REG_DWORD, std::string("\x1e\0\0\0", 4)) +
       SnapshotEntry("Blob", REG_BINARY, std::string("\x00\x01\xfe\xff", 4)) +
       SnapshotEntry("Expand", REG_EXPAND_SZ, std::string("%HOME%\0", 7)) +
-      SnapshotEntry("Level", REG_DWORD, std::string("\x1e\0\0\0", 4)) +
       SnapshotEntry("Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5)) +
+      SnapshotEntry("Big", REG_QWORD, std::string("\x01\0\0\0\0\0\0\x80", 8)) +
       SnapshotEntry("None", REG_NONE, "") +
-      SnapshotEntry("Odd", 0x12345, "\x0a") +
-      SnapshotEntry("Path", REG_SZ, std::string("C:\\logs\\\"q\".log\0", 16));
+      SnapshotEntry("Odd", 0x12345, "\x0a");
   expected["Software\\Imp\\Sub"] =
       SnapshotEntry("Inner", REG_DWORD, std::string("\x01\0\0\0", 4));
   return expected;
@@ -155,6 +156,11 @@ TEST_F(RegImportTest, ExportWritesRegeditsFormatAndImportsBackToTheSameTree) {
             "\xFF\xFE" + Utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKE"));
   EXPECT_NE(bytes.find(Utf16("\"Level\"=dword:0000001e\r\n")), std::string::npos);
   EXPECT_NE(bytes.find(Utf16(",\\\r\n  5a,")), std::string::npos);  // long lists wrap
+  // Values come out in the order the imported file had them.
+  const size_t path = bytes.find(Utf16("\"Path\"="));
+  const size_t level = bytes.find(Utf16("\"Level\"="));
+  const size_t blob = bytes.find(Utf16("\"Blob\"="));
+  EXPECT_TRUE(path < level && level < blob) << path << " " << level << " " << blob;
   EXPECT_EQ(bytes.substr(bytes.size() - 8), Utf16("\r\n\r\n"));
 
   ASSERT_EQ(RunTool({"delete", "HKLM\\Software\\Imp", "/f"}).status, 0);

@@ -99,7 +99,7 @@ TEST_F(AceConfigurationTest, ValuesOfEachKindAndTypeChecks) {
   // Values written by other tools: a string without its terminator, a short binary.
   HKEY raw = nullptr;
   ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, "Software\\Values", raw), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(raw, "Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3),
+  ASSERT_EQ(RegSetValueExA(raw, "Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>("abcd"), 3),
             ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExA(raw, "Expand", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>("x"), 2),
             ERROR_SUCCESS);
@@ -130,7 +130,7 @@ TEST_F(AceConfigurationTest, ValuesOfEachKindAndTypeChecks) {
   std::vector<std::string> names;
   int index = 0;
   while (m_config.enumerate_values(key, index++, text, type) == 0) names.emplace_back(text.c_str());
-  EXPECT_EQ(names, (std::vector<std::string>{"", "Bare", "Blob", "Expand", "File", "Type"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"File", "Type", "Blob", "", "Bare", "Expand"}));
   EXPECT_EQ(m_config.enumerate_values(key, static_cast<int>(names.size()), text, type), 1);
 
   EXPECT_EQ(m_config.remove_value(key, "File"), 0);

@@ -154,8 +154,8 @@ TEST_F(RegistryValueTest, ValueNamesUpTo16383Characters) {
   EXPECT_EQ(ValueNames(m_key), std::vector<std::string>{longest});
 }
 
-TEST_F(RegistryValueTest, EnumerationOrderBuffersAndEnd) {
-  for (const char* name : {"beta", "Alpha", "_under", "Gamma"})
+TEST_F(RegistryValueTest, EnumerationBuffersAndEnd) {
+  for (const char* name : {"Alpha", "beta", "Gamma", "_under"})
     ASSERT_EQ(SetString(m_key, name, std::string(name) + "-data"), ERROR_SUCCESS);
   EXPECT_EQ(ValueNames(m_key), (std::vector<std::string>{"Alpha", "beta", "Gamma", "_under"}));
 

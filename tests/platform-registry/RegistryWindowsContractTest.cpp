@@ -328,4 +328,36 @@ TEST_F(RegistryWindowsContractTest, StringOneByteShortKeepsItsTerminator) {
   });
 }
 
+// ---- Value order -------------------------------------------------------------------------
+
+// The Contract key's value names after change, in enumeration order.
+std::string ValuesAfter(const std::function<void(HKEY)>& change) {
+  HKEY key = Contract();
+  change(key);
+  std::string names;
+  for (const std::string& name : ValueNames(key)) names += (names.empty() ? "" : ",") + name;
+  RegCloseKey(key);
+  return "values=" + names;
+}
+
+TEST_F(RegistryWindowsContractTest, ValuesEnumerateInTheOrderTheyWereMade) {
+  Check({
+      {"RegEnumValueA(0..) after Alpha, zeta, Mid", [] { return ValuesAfter([](HKEY) {}); },
+       "values=Alpha,zeta,Mid"},
+      {"RegSetValueExA(ZETA) again", [] { return ValuesAfter([](HKEY key) { SetDword(key, "ZETA", 9); }); },
+       "values=Alpha,zeta,Mid"},
+      {"RegDeleteValueA(Alpha), RegSetValueExA(Alpha)",
+       [] {
+         return ValuesAfter([](HKEY key) {
+           RegDeleteValueA(key, "Alpha");
+           SetString(key, "Alpha", "again");
+         });
+       },
+       "values=zeta,Mid,Alpha"},
+      {"RegSetValueExA(NULL) after the others",
+       [] { return ValuesAfter([](HKEY key) { SetString(key, nullptr, "default"); }); },
+       "values=Alpha,zeta,Mid,"},
+  });
+}
+
 }  // namespace

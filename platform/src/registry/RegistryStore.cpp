@@ -1,11 +1,11 @@
 // The registry store: one SQLite connection per process, and the tree's rows in it.
 //
 // The file's sections, in order:
-//   the schema            tables, the predefined keys' rows, the marks of a store of ours
+//   helpers               the clock and a store's identity
 //   instance and lock     the one store of the process; its lock, held across fork
 //   transactions          one per call, or the calling thread's own (a write or a snapshot)
 //   busy waits            how a call waits for another process's write
-//   opening               finding the file, checking or making the schema, closing
+//   opening               finding the file, checking, making or updating the schema, closing
 //   statements            the cache of prepared statements, and running one
 //   keys                  finding, creating, listing and deleting keys
 //   values                reading, listing, writing and deleting values
@@ -24,37 +24,13 @@
 #include "RegistryName.h"
 #include "StoreErrors.h"
 #include "StoreLocation.h"
+#include "StoreSchema.h"
 
 namespace orvane_registry {
 
-// ---- The schema --------------------------------------------------------------------------
+// ---- Helpers -----------------------------------------------------------------------------
 
 namespace {
-
-// 'ORVR' in the database header marks a file as a registry store.
-constexpr int kApplicationId = 0x4F525652;
-constexpr int kSchemaVersion = 1;
-
-const char* const kSchema =
-    "CREATE TABLE keys("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " parent INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " folded TEXT NOT NULL,"
-    " mtime INTEGER NOT NULL DEFAULT 0,"
-    " UNIQUE(parent, folded));"
-    "CREATE TABLE vals("
-    " key INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " folded TEXT NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " data BLOB NOT NULL,"
-    " PRIMARY KEY(key, folded)) WITHOUT ROWID;"
-    "CREATE TABLE meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID;"
-    "INSERT INTO keys(id, parent, name, folded) VALUES"
-    " (1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
-    " (2, 1, 'Software', 'SOFTWARE'),"
-    " (3, 2, 'Classes', 'CLASSES');";
 
 // FILETIME ticks (100 ns since 1601) of now, for the keys' last write times.
 int64_t FileTimeNow() {
@@ -108,7 +84,7 @@ CRegistryStore& CRegistryStore::Instance() {
   return *store;
 }
 
-CRegistryStore::CRegistryStore() {
+CRegistryStore::CRegistryStore() : m_queries(&QueriesFor(kStoreFormat)) {
   orvane::kernel::RegisterPlatformForkHandlers(&CRegistryStore::BeforeFork,
                                                &CRegistryStore::AfterForkParent,
                                                &CRegistryStore::AfterForkChild);
@@ -321,16 +297,49 @@ LONG CRegistryStore::CheckOrCreateSchema(bool emptyOrNew) {
     CBoundStatement identity = Query(
         "SELECT (SELECT value FROM meta WHERE name = 'instance'),"
         " (SELECT count(*) FROM keys WHERE id IN (1, 2, 3)),"
-        " (SELECT user_version FROM pragma_user_version)");
+        " (SELECT user_version FROM pragma_user_version),"
+        " (SELECT coalesce((SELECT value FROM meta WHERE name = 'format'), 1))");
     rc = identity.Fetch(ERROR_BADDB);
     if (rc == ERROR_SUCCESS) {
       m_instance = static_cast<uint64_t>(identity.Int(0));
+      m_format = static_cast<int>(identity.Int(3));
       if (m_instance == 0 || identity.Int(1) != 3 || identity.Int(2) > kSchemaVersion)
         rc = ERROR_BADDB;
     }
   }
   Exec("COMMIT");
+  if (rc == ERROR_SUCCESS && m_format < kStoreFormat && !sqlite3_db_readonly(m_db, "main"))
+    rc = UpdateFormat();
+  m_queries = &QueriesFor(m_format);
   return rc;
+}
+
+// Brings the store to the current format in one transaction, unless another connection has
+// done it meanwhile. A file this process may write but not journal stays as it is, read in
+// its format.
+LONG CRegistryStore::UpdateFormat() {
+  LONG rc = Exec("BEGIN IMMEDIATE");
+  if (rc == ERROR_ACCESS_DENIED || rc == ERROR_CANTOPEN) return ERROR_SUCCESS;
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = QueryInt("SELECT coalesce((SELECT value FROM meta WHERE name = 'format'), 1)", m_format);
+  for (int step = 0; rc == ERROR_SUCCESS && step < kFormatStepCount; ++step) {
+    if (kFormatSteps[step].format <= m_format) continue;
+    const int executed = sqlite3_exec(m_db, kFormatSteps[step].sql, nullptr, nullptr, nullptr);
+    if (executed != SQLITE_OK) rc = Fail(executed);
+  }
+  if (rc == ERROR_SUCCESS)
+    rc = Query("INSERT INTO meta VALUES('format', ?1)"
+               " ON CONFLICT(name) DO UPDATE SET value = excluded.value")
+             .Bind(1, kStoreFormat)
+             .Run();
+  if (rc == ERROR_SUCCESS) rc = Exec("COMMIT");
+  if (rc == ERROR_SUCCESS) {
+    m_format = kStoreFormat;
+    return ERROR_SUCCESS;
+  }
+  if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+  QueryInt("SELECT coalesce((SELECT value FROM meta WHERE name = 'format'), 1)", m_format);
+  return rc == ERROR_ACCESS_DENIED || rc == ERROR_CANTOPEN ? ERROR_SUCCESS : rc;
 }
 
 LONG CRegistryStore::CreateSchema() {
@@ -367,6 +376,7 @@ void CRegistryStore::Close() {
   m_pin = -1;
   m_path.clear();
   m_instance = 0;
+  m_format = 0;
   m_broken = false;
 }
 
@@ -378,6 +388,7 @@ void CRegistryStore::AbandonAfterFork() {
   m_statements.clear();
   m_path.clear();
   m_instance = 0;
+  m_format = 0;
   m_broken = false;
 }
 
@@ -520,8 +531,7 @@ LONG CRegistryStore::GetValue(int64_t key, const std::string& folded, SValue& va
 }
 
 LONG CRegistryStore::ValueAt(int64_t key, DWORD index, SValue& value) {
-  CBoundStatement query = Query(
-      "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+  CBoundStatement query = Query(m_queries->valueAt);
   const LONG rc = query.Bind(1, key).Bind(2, index).Fetch(ERROR_NO_MORE_ITEMS);
   if (rc == ERROR_SUCCESS) ReadValueRow(query, value);
   return rc;
@@ -530,9 +540,10 @@ LONG CRegistryStore::ValueAt(int64_t key, DWORD index, SValue& value) {
 LONG CRegistryStore::SetValue(int64_t key, const std::string& name, DWORD type, const void* data,
                               size_t size) {
   const std::string folded = FoldName(name);
-  // Overwriting keeps the name as first spelt, as Windows does.
+  // Overwriting keeps the name as first spelt and the value's place, as Windows does.
   const LONG rc =
-      Query("INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+      Query("INSERT INTO vals(key, name, folded, type, data, seq) VALUES(?1, ?2, ?3, ?4, ?5,"
+            " (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1))"
             " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
           .Bind(1, key)
           .Bind(2, name)

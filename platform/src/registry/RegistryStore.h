@@ -21,6 +21,7 @@
 namespace orvane_registry {
 
 class CBoundStatement;
+struct SStoreQueries;
 
 // How long a call waits for another process's write before it fails with ERROR_BUSY: long
 // enough for any ordinary commit, short enough that a configuration load never hangs.
@@ -109,6 +110,7 @@ class CRegistryStore {
   LONG Open(const std::string& path);
   LONG CheckOrCreateSchema(bool emptyOrNew);
   LONG CreateSchema();
+  LONG UpdateFormat();
   void Close();
   void AbandonAfterFork();
 
@@ -141,6 +143,9 @@ class CRegistryStore {
   dev_t m_device = 0;
   ino_t m_inode = 0;
   uint64_t m_instance = 0;
+  // The open store's format (see StoreSchema.h), and the statements that suit it.
+  int m_format = 0;
+  const SStoreQueries* m_queries = nullptr;
   bool m_threadTransaction = false;
   // The thread's transaction only reads: a consistent snapshot, ended for each write.
   bool m_readSnapshot = false;

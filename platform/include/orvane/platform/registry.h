@@ -24,7 +24,9 @@
 //   past cbData to see it). A string stored without its terminator is returned with the
 //   size it was stored with; when the buffer has room, a terminator is written after it
 //   (two for REG_MULTI_SZ), not counted in the size.
-// - Subkeys and values enumerate in upper-cased name order (the default value first).
+// - Subkeys enumerate in upper-cased name order, values in the order they were made (one
+//   set again keeps its place; a store made before values kept an order lists its older
+//   values by name).
 //   On ERROR_MORE_DATA for a name, lpcchName is left as it was; RegEnumValueA still
 //   reports the type and data size, and leaves the name alone when only the data does not
 //   fit. The size a caller passes is read before anything is written, so lpType and
