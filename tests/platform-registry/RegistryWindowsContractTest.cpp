@@ -360,4 +360,53 @@ TEST_F(RegistryWindowsContractTest, ValuesEnumerateInTheOrderTheyWereMade) {
   });
 }
 
+// ---- Volatile keys -----------------------------------------------------------------------
+
+// Creates each subkey of Contract in turn with its options; the outcome of the last, and
+// whether the key named by probe exists afterwards.
+std::string CreateInTurn(const std::vector<std::pair<const char*, DWORD>>& creates,
+                         const char* probe = nullptr) {
+  HKEY contract = Contract();
+  std::string outcome;
+  for (const auto& [subkey, options] : creates) {
+    HKEY result = kUntouchedKey;
+    DWORD disposition = kUntouched;
+    const LONG rc = RegCreateKeyExA(contract, subkey, 0, nullptr, options, KEY_ALL_ACCESS, nullptr,
+                                    &result, &disposition);
+    outcome = Rc(rc) + Result(result) + Word("disposition", disposition);
+    if (rc == ERROR_SUCCESS) RegCloseKey(result);
+  }
+  if (probe) outcome += std::string(" ") + probe + (Exists(contract, probe) ? "=exists" : "=absent");
+  RegCloseKey(contract);
+  return outcome;
+}
+
+TEST_F(RegistryWindowsContractTest, VolatileKeysHaveOnlyVolatileSubkeys) {
+  Check({
+      {"RegCreateKeyExA(Vol, REG_OPTION_VOLATILE)",
+       [] { return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}}); },
+       "rc=0 result=new disposition=1"},
+      {"RegCreateKeyExA(Vol\\Child) below a volatile Vol",
+       [] { return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol\\Child", 0}}); },
+       "rc=1021 result=null disposition=untouched"},
+      {"RegCreateKeyExA(Vol\\A\\B) below a volatile Vol",
+       [] { return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol\\A\\B", 0}}, "Vol\\A"); },
+       "rc=1021 result=null disposition=untouched Vol\\A=absent"},
+      {"RegCreateKeyExA(Vol\\Child, REG_OPTION_VOLATILE) below a volatile Vol",
+       [] {
+         return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol\\Child", REG_OPTION_VOLATILE}});
+       },
+       "rc=0 result=new disposition=1"},
+      {"RegCreateKeyExA(New\\Deeper, REG_OPTION_VOLATILE), then New\\Other",
+       [] { return CreateInTurn({{"New\\Deeper", REG_OPTION_VOLATILE}, {"New\\Other", 0}}); },
+       "rc=1021 result=null disposition=untouched"},
+      {"RegCreateKeyExA(Vol) again without the option",
+       [] { return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol", 0}}); },
+       "rc=0 result=new disposition=2"},
+      {"RegCreateKeyExA(Sub, REG_OPTION_VOLATILE) of a key that exists",
+       [] { return CreateInTurn({{"Sub", REG_OPTION_VOLATILE}, {"Sub\\Kept", 0}}); },
+       "rc=0 result=new disposition=1"},
+  });
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BootId.h"
 #include "RegistryCall.h"
 #include "RegistryName.h"
 #include "RegistryWatch.h"
@@ -27,17 +28,27 @@ DWORD GrantedAccess(REGSAM desired) {
   return granted;
 }
 
-// Walks names below key. With create, missing keys are made where access (the parent
-// handle's) allows it; created tells whether the last one was.
-LONG WalkPath(int64_t& key, const std::vector<std::string>& names, bool create, DWORD access,
+enum class EWalk { kOpen, kCreate, kCreateVolatile };
+
+// Walks names below key. With a create, missing keys are made where access (the parent
+// handle's) allows it; created tells whether the last one was. Below a volatile key only
+// volatile keys can be made, as on Windows.
+LONG WalkPath(int64_t& key, const std::vector<std::string>& names, EWalk walk, DWORD access,
               bool& created) {
   created = false;
   for (const std::string& name : names) {
     int64_t child = 0;
     LONG rc = Store().FindChild(key, FoldName(name), child);
-    if (rc == ERROR_FILE_NOT_FOUND && create) {
+    if (rc == ERROR_FILE_NOT_FOUND && walk != EWalk::kOpen) {
       if (!(access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-      rc = Store().CreateChild(key, name, child);
+      const bool isVolatile = walk == EWalk::kCreateVolatile;
+      if (!isVolatile && !created) {
+        bool parentVolatile = false;
+        rc = Store().IsVolatile(key, parentVolatile);
+        if (rc != ERROR_SUCCESS) return rc;
+        if (parentVolatile) return ERROR_CHILD_MUST_BE_VOLATILE;
+      }
+      rc = Store().CreateChild(key, name, isVolatile, child);
       created = true;
     } else {
       created = false;
@@ -57,14 +68,14 @@ HKEY AddHandle(const SKeyRef& ref) {
   return handle;
 }
 
-// Opens (or with create, creates) the path below handle; fills ref for a new handle.
-LONG OpenPath(HKEY handle, const std::vector<std::string>& names, bool create, SKeyRef& out,
+// Opens (or creates) the path below handle; fills ref for a new handle.
+LONG OpenPath(HKEY handle, const std::vector<std::string>& names, EWalk walk, SKeyRef& out,
               bool& created) {
   SKeyRef parent;
   LONG rc = ResolveKey(handle, 0, parent);
   if (rc != ERROR_SUCCESS) return rc;
   int64_t key = parent.keyId;
-  rc = WalkPath(key, names, create, parent.access, created);
+  rc = WalkPath(key, names, walk, parent.access, created);
   out.storeInstance = Store().InstanceId();
   out.keyId = key;
   return rc;
@@ -121,13 +132,16 @@ LONG DeleteValues(HKEY key) {
 
 }  // namespace
 
-WINBASEAPI LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD,
+WINBASEAPI LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOptions,
                                        REGSAM samDesired, SECURITY_ATTRIBUTES*, PHKEY phkResult,
                                        LPDWORD lpdwDisposition) {
   // Windows' codes, odd as the first one is.
   if (phkResult == nullptr) return ERROR_BADKEY;
   if (hKey == nullptr) return ERROR_INVALID_HANDLE;
   if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
+  const bool isVolatile = (dwOptions & REG_OPTION_VOLATILE) != 0;
+  // Without the boot's id a volatile key would outlive a restart: refused rather than kept.
+  if (isVolatile && BootId().empty()) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   std::vector<std::string> names;
   LONG rc = SplitKeyPath(lpSubKey, CRegistryHandleTable::IsClassesRoot(hKey), names);
@@ -135,9 +149,10 @@ WINBASEAPI LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR,
   SKeyRef ref;
   bool created = false;
   // Opening an existing key only reads, so it also works on a store we may not write.
-  rc = Store().Read([&]() -> LONG { return OpenPath(hKey, names, false, ref, created); });
+  rc = Store().Read([&]() -> LONG { return OpenPath(hKey, names, EWalk::kOpen, ref, created); });
+  const EWalk walk = isVolatile ? EWalk::kCreateVolatile : EWalk::kCreate;
   if (rc == ERROR_FILE_NOT_FOUND)
-    rc = Store().Write([&]() -> LONG { return OpenPath(hKey, names, true, ref, created); });
+    rc = Store().Write([&]() -> LONG { return OpenPath(hKey, names, walk, ref, created); });
   if (rc != ERROR_SUCCESS) return rc;
   ref.access = GrantedAccess(samDesired);
   *phkResult = AddHandle(ref);
@@ -161,7 +176,7 @@ WINBASEAPI LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM s
   }
   SKeyRef ref;
   bool created = false;
-  rc = Store().Read([&]() -> LONG { return OpenPath(hKey, names, false, ref, created); });
+  rc = Store().Read([&]() -> LONG { return OpenPath(hKey, names, EWalk::kOpen, ref, created); });
   if (rc != ERROR_SUCCESS) return rc;
   ref.access = GrantedAccess(samDesired);
   *phkResult = AddHandle(ref);
@@ -215,7 +230,7 @@ WINBASEAPI LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   return Store().Write([&]() -> LONG {
     SKeyRef ref;
     bool created = false;
-    LONG walked = OpenPath(hKey, names, false, ref, created);
+    LONG walked = OpenPath(hKey, names, EWalk::kOpen, ref, created);
     if (walked != ERROR_SUCCESS) return walked;
     // The predefined keys and the keys they stand on stay, as on Windows.
     if (ref.keyId == kMachineRootId || ref.keyId == kSoftwareId || ref.keyId == kClassesRootId)

@@ -20,6 +20,7 @@
 #include <orvane/platform/kernel.h>
 
 #include "../kernel/ForkHandlers.h"
+#include "BootId.h"
 #include "BoundStatement.h"
 #include "RegistryName.h"
 #include "StoreErrors.h"
@@ -84,7 +85,7 @@ CRegistryStore& CRegistryStore::Instance() {
   return *store;
 }
 
-CRegistryStore::CRegistryStore() : m_queries(&QueriesFor(kStoreFormat)) {
+CRegistryStore::CRegistryStore() : m_queries(&QueriesFor(kStoreFormat, false)) {
   orvane::kernel::RegisterPlatformForkHandlers(&CRegistryStore::BeforeFork,
                                                &CRegistryStore::AfterForkParent,
                                                &CRegistryStore::AfterForkChild);
@@ -247,6 +248,9 @@ LONG CRegistryStore::Open(const std::string& path) {
     return rc;
   }
   sqlite3_busy_handler(db, &CRegistryStore::WaitWhileBusy, this);
+  sqlite3_create_function_v2(db, kCurrentBootFunction, 0,
+                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                             &CRegistryStore::CurrentBoot, nullptr, nullptr, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   m_db = db;
@@ -310,8 +314,51 @@ LONG CRegistryStore::CheckOrCreateSchema(bool emptyOrNew) {
   Exec("COMMIT");
   if (rc == ERROR_SUCCESS && m_format < kStoreFormat && !sqlite3_db_readonly(m_db, "main"))
     rc = UpdateFormat();
-  m_queries = &QueriesFor(m_format);
+  if (rc == ERROR_SUCCESS) rc = DropEarlierBootKeys();
+  m_queries = &QueriesFor(m_format, m_hidesEarlierBoots);
   return rc;
+}
+
+void CRegistryStore::CurrentBoot(sqlite3_context* context, int, sqlite3_value**) {
+  const std::string& boot = BootId();
+  if (boot.empty())
+    sqlite3_result_null(context);
+  else
+    sqlite3_result_text(context, boot.data(), static_cast<int>(boot.size()), SQLITE_STATIC);
+}
+
+// Volatile keys of an earlier boot, and everything below them, go at the first open after
+// the machine restarts. A connection that may not write them passes over them instead.
+LONG CRegistryStore::DropEarlierBootKeys() {
+  m_hidesEarlierBoots = false;
+  if (m_format < 3) return ERROR_SUCCESS;
+  int found = 0;
+  LONG rc = QueryInt(
+      "SELECT EXISTS(SELECT 1 FROM keys WHERE boot IS NOT NULL AND boot IS NOT current_boot())",
+      found);
+  if (rc != ERROR_SUCCESS || found == 0) return rc;
+  m_hidesEarlierBoots = true;
+  if (sqlite3_db_readonly(m_db, "main")) return ERROR_SUCCESS;
+  static const char* const kDrop[] = {
+      "WITH RECURSIVE doomed(id) AS ("
+      " SELECT id FROM keys WHERE boot IS NOT NULL AND boot IS NOT current_boot()"
+      " UNION SELECT keys.id FROM keys JOIN doomed ON keys.parent = doomed.id)"
+      " DELETE FROM vals WHERE key IN doomed",
+      "WITH RECURSIVE doomed(id) AS ("
+      " SELECT id FROM keys WHERE boot IS NOT NULL AND boot IS NOT current_boot()"
+      " UNION SELECT keys.id FROM keys JOIN doomed ON keys.parent = doomed.id)"
+      " DELETE FROM keys WHERE id IN doomed"};
+  rc = Exec("BEGIN IMMEDIATE");
+  for (const char* sql : kDrop)
+    if (rc == ERROR_SUCCESS) rc = Exec(sql);
+  if (rc == ERROR_SUCCESS) rc = Exec("COMMIT");
+  if (rc == ERROR_SUCCESS) {
+    m_hidesEarlierBoots = false;
+    return ERROR_SUCCESS;
+  }
+  if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+  // Busy or not writable after all: they are passed over until a later open drops them.
+  return m_broken ? rc : ERROR_SUCCESS;
 }
 
 // Brings the store to the current format in one transaction, unless another connection has
@@ -444,18 +491,25 @@ LONG CRegistryStore::KeyExists(int64_t id, bool& exists) {
 }
 
 LONG CRegistryStore::FindChild(int64_t parent, const std::string& folded, int64_t& child) {
-  CBoundStatement query = Query("SELECT id FROM keys WHERE parent = ?1 AND folded = ?2");
+  CBoundStatement query = Query(m_queries->findChild);
   const LONG rc = query.Bind(1, parent).Bind(2, folded).Fetch(ERROR_FILE_NOT_FOUND);
   if (rc == ERROR_SUCCESS) child = query.Int(0);
   return rc;
 }
 
-LONG CRegistryStore::CreateChild(int64_t parent, const std::string& name, int64_t& child) {
+LONG CRegistryStore::CreateChild(int64_t parent, const std::string& name, bool isVolatile,
+                                 int64_t& child) {
   const std::string folded = FoldName(name);
   {
-    CBoundStatement insert =
-        Query("INSERT INTO keys(parent, name, folded, mtime) VALUES(?1, ?2, ?3, ?4)");
-    const LONG rc = insert.Bind(1, parent).Bind(2, name).Bind(3, folded).Bind(4, FileTimeNow()).Run();
+    CBoundStatement insert = Query(
+        "INSERT INTO keys(parent, name, folded, mtime, boot) VALUES(?1, ?2, ?3, ?4,"
+        " CASE WHEN ?5 THEN current_boot() END)");
+    const LONG rc = insert.Bind(1, parent)
+                        .Bind(2, name)
+                        .Bind(3, folded)
+                        .Bind(4, FileTimeNow())
+                        .Bind(5, isVolatile ? 1 : 0)
+                        .Run();
     if (rc != ERROR_SUCCESS) return rc;
     child = sqlite3_last_insert_rowid(m_db);
   }
@@ -463,7 +517,7 @@ LONG CRegistryStore::CreateChild(int64_t parent, const std::string& name, int64_
 }
 
 LONG CRegistryStore::LoadChildList(int64_t parent) {
-  CBoundStatement query = Query("SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded");
+  CBoundStatement query = Query(m_queries->childList);
   query.Bind(1, parent);
   m_snapshotChildren.valid = false;
   m_snapshotChildren.children.clear();
@@ -484,13 +538,16 @@ LONG CRegistryStore::ChildAt(int64_t parent, DWORD index, std::string& name, int
     writeTime = m_snapshotChildren.children[index].second;
     return ERROR_SUCCESS;
   }
-  CBoundStatement query =
-      Query("SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+  CBoundStatement query = Query(m_queries->childAt);
   const LONG rc = query.Bind(1, parent).Bind(2, index).Fetch(ERROR_NO_MORE_ITEMS);
   if (rc != ERROR_SUCCESS) return rc;
   name = query.Bytes(0);
   writeTime = query.Int(1);
   return ERROR_SUCCESS;
+}
+
+LONG CRegistryStore::IsVolatile(int64_t id, bool& isVolatile) {
+  return RowExists("SELECT 1 FROM keys WHERE id = ?1 AND boot IS NOT NULL", id, isVolatile);
 }
 
 LONG CRegistryStore::HasChildren(int64_t id, bool& has) {

@@ -69,7 +69,9 @@ class CRegistryStore {
   LONG KeyExists(int64_t id, bool& exists);
   // ERROR_FILE_NOT_FOUND when parent has no child of that folded name.
   LONG FindChild(int64_t parent, const std::string& folded, int64_t& child);
-  LONG CreateChild(int64_t parent, const std::string& name, int64_t& child);
+  // A volatile child lasts until the machine restarts.
+  LONG CreateChild(int64_t parent, const std::string& name, bool isVolatile, int64_t& child);
+  LONG IsVolatile(int64_t id, bool& isVolatile);
   // ERROR_NO_MORE_ITEMS past the last child, in folded-name order.
   LONG ChildAt(int64_t parent, DWORD index, std::string& name, int64_t& writeTime);
   LONG HasChildren(int64_t id, bool& has);
@@ -111,6 +113,8 @@ class CRegistryStore {
   LONG CheckOrCreateSchema(bool emptyOrNew);
   LONG CreateSchema();
   LONG UpdateFormat();
+  LONG DropEarlierBootKeys();
+  static void CurrentBoot(sqlite3_context* context, int, sqlite3_value**);
   void Close();
   void AbandonAfterFork();
 
@@ -146,6 +150,8 @@ class CRegistryStore {
   // The open store's format (see StoreSchema.h), and the statements that suit it.
   int m_format = 0;
   const SStoreQueries* m_queries = nullptr;
+  // The store holds volatile keys of an earlier boot that this connection could not drop.
+  bool m_hidesEarlierBoots = false;
   bool m_threadTransaction = false;
   // The thread's transaction only reads: a consistent snapshot, ended for each write.
   bool m_readSnapshot = false;

@@ -34,20 +34,42 @@ const SFormatStep kFormatSteps[] = {
      "  FROM vals) AS ranked"
      " WHERE vals.key = ranked.key AND vals.folded = ranked.folded;"
      "CREATE INDEX vals_order ON vals(key, seq);"},
+    // A volatile key carries the id of the boot it was made in, and lasts until another.
+    {3,
+     "ALTER TABLE keys ADD COLUMN boot TEXT;"
+     "CREATE INDEX keys_volatile ON keys(boot) WHERE boot IS NOT NULL;"},
 };
 const int kFormatStepCount = sizeof kFormatSteps / sizeof kFormatSteps[0];
 
 namespace {
 
-const SStoreQueries kByName = {
+constexpr SStoreQueries kByName = {
+    "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2",
+    "SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded",
+    "SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
 };
-const SStoreQueries kCurrent = {
+constexpr SStoreQueries kCurrent = {
+    kByName.findChild,
+    kByName.childList,
+    kByName.childAt,
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq, folded LIMIT 1 OFFSET ?2",
+};
+constexpr SStoreQueries kCurrentHidingEarlierBoots = {
+    "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2"
+    " AND (boot IS NULL OR boot = current_boot())",
+    "SELECT name, mtime FROM keys WHERE parent = ?1"
+    " AND (boot IS NULL OR boot = current_boot()) ORDER BY folded",
+    "SELECT name, mtime FROM keys WHERE parent = ?1"
+    " AND (boot IS NULL OR boot = current_boot()) ORDER BY folded LIMIT 1 OFFSET ?2",
+    kCurrent.valueAt,
 };
 
 }  // namespace
 
-const SStoreQueries& QueriesFor(int format) { return format >= 2 ? kCurrent : kByName; }
+const SStoreQueries& QueriesFor(int format, bool hideEarlierBoots) {
+  if (format < 2) return kByName;
+  return format >= 3 && hideEarlierBoots ? kCurrentHidingEarlierBoots : kCurrent;
+}
 
 }  // namespace orvane_registry

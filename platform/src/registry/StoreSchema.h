@@ -13,7 +13,7 @@ namespace orvane_registry {
 // 'ORVR' in the database header marks a file as a registry store.
 constexpr int kApplicationId = 0x4F525652;
 constexpr int kSchemaVersion = 1;
-constexpr int kStoreFormat = 2;
+constexpr int kStoreFormat = 3;
 
 // The tables as the first format had them, with the predefined keys' rows.
 extern const char* const kSchema;
@@ -26,11 +26,20 @@ struct SFormatStep {
 extern const SFormatStep kFormatSteps[];
 extern const int kFormatStepCount;
 
-// The statements that differ with a store's format.
+// The statements that differ with a store's format, and with whether the connection must
+// pass over volatile keys of an earlier boot (one that may not write cannot drop them).
 struct SStoreQueries {
+  // A child's id (?1 parent, ?2 folded name).
+  const char* findChild;
+  // The children in order (?1 parent): name, write time; one of them (?2 index).
+  const char* childList;
+  const char* childAt;
   // A key's values by index (?1 key, ?2 index): name, type, data.
   const char* valueAt;
 };
-const SStoreQueries& QueriesFor(int format);
+const SStoreQueries& QueriesFor(int format, bool hideEarlierBoots);
+
+// The SQL function that names the current boot in the statements above.
+constexpr const char* kCurrentBootFunction = "current_boot";
 
 }  // namespace orvane_registry

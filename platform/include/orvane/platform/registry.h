@@ -31,6 +31,11 @@
 //   reports the type and data size, and leaves the name alone when only the data does not
 //   fit. The size a caller passes is read before anything is written, so lpType and
 //   lpcbData may point at one DWORD (it ends up holding the size).
+// - A REG_OPTION_VOLATILE key lasts until the machine restarts, as on Windows, but lives in
+//   the file, marked with the boot it was made in: the first process after a restart that
+//   may write the store drops it, one that may not passes over it. Below a volatile key
+//   only volatile keys can be made (ERROR_CHILD_MUST_BE_VOLATILE). Without a boot id
+//   (/proc/sys/kernel/random/boot_id) the option is refused with ERROR_INVALID_PARAMETER.
 // - RegDeleteKeyA refuses a key with subkeys, and the predefined keys and HKLM\Software,
 //   with ERROR_ACCESS_DENIED. Class strings are not kept: RegEnumKeyExA returns "".
 // - RegNotifyChangeKeyValue reports changes made by any process, this one included. A change
@@ -65,6 +70,7 @@ typedef DWORD REGSAM;
 #define REG_QWORD_LITTLE_ENDIAN 11
 
 #define REG_OPTION_NON_VOLATILE 0x00000000
+#define REG_OPTION_VOLATILE 0x00000001
 #define REG_CREATED_NEW_KEY 0x00000001
 #define REG_OPENED_EXISTING_KEY 0x00000002
 
