@@ -29,11 +29,12 @@ int MakeDeepTree() {
             ERROR_SUCCESS);
   while (key && made < kLevels) {
     HKEY child = nullptr;
-    const LONG rc =
-        RegCreateKeyExA(key, "d", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
+    if (RegCreateKeyExA(key, "d", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr) !=
+        ERROR_SUCCESS)
+      break;  // as deep as the store lets: the value goes on the deepest key
     RegCloseKey(key);
-    key = rc == ERROR_SUCCESS ? child : nullptr;
-    made += rc == ERROR_SUCCESS;
+    key = child;
+    ++made;
   }
   if (key) {
     EXPECT_EQ(RegSetValueExA(key, "Bottom", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2),

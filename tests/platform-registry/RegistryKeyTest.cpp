@@ -1,5 +1,6 @@
 // Keys: creation, opening, paths, case, enumeration, deletion and handles.
 #include <gtest/gtest.h>
+#include <orvane/platform/RegistryTransaction.h>
 #include <orvane/platform/registry.h>
 
 #include <algorithm>
@@ -316,6 +317,46 @@ TEST_F(RegistryKeyTest, HandlesHaveOnlyTheRightsTheyWereOpenedWith) {
             ERROR_ACCESS_DENIED);
   EXPECT_EQ(SetDword(writer, "V", 3), ERROR_SUCCESS);
   RegCloseKey(writer);
+}
+
+TEST_F(RegistryKeyTest, DepthLimitHoldsForRelativeCreates) {
+  ASSERT_EQ(OrvaneRegBeginTransaction(), ERROR_SUCCESS);  // one commit for the whole tree
+  // One level per call from the deepest handle, as a program building a tree might, meant
+  // to reach 30,000 levels: the 513th below HKEY_LOCAL_MACHINE is refused.
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Deep");
+  size_t depth = 2;
+  HKEY atDepth500 = nullptr;
+  LONG rc = ERROR_SUCCESS;
+  while (depth < 30000) {
+    HKEY child = nullptr;
+    rc = RegCreateKeyExA(key, "d", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
+    if (rc != ERROR_SUCCESS) break;
+    if (++depth == 500) atDepth500 = child;
+    if (key != atDepth500) RegCloseKey(key);
+    key = child;
+  }
+  EXPECT_EQ(rc, static_cast<LONG>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(depth, 512u);
+  // A relative path that would cross the limit makes nothing; the keys there still open.
+  ASSERT_NE(atDepth500, nullptr);
+  HKEY refused = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(atDepth500, "a\\b\\c\\d\\e\\f\\g\\h\\i\\j\\k\\l\\m", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &refused, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(Exists(atDepth500, "a"));
+  EXPECT_TRUE(Exists(atDepth500, "d\\d\\d\\d\\d\\d\\d\\d\\d\\d\\d\\d"));
+  // Under HKEY_CLASSES_ROOT the levels count from HKEY_LOCAL_MACHINE too.
+  std::string classesPath = "Deep";
+  for (int level = 3; level < 512; ++level) classesPath += "\\d";
+  HKEY classes = Create(HKEY_CLASSES_ROOT, classesPath.c_str());
+  EXPECT_EQ(RegCreateKeyExA(classes, "over", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &refused,
+                            nullptr),
+            ERROR_INVALID_PARAMETER);
+  RegCloseKey(classes);
+  RegCloseKey(atDepth500);
+  RegCloseKey(key);
+  ASSERT_EQ(OrvaneRegCommitTransaction(), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Deep"), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -30,17 +30,20 @@ DWORD GrantedAccess(REGSAM desired) {
 
 enum class EWalk { kOpen, kCreate, kCreateVolatile };
 
-// Walks names below key. With a create, missing keys are made where access (the parent
-// handle's) allows it; created tells whether the last one was. Below a volatile key only
-// volatile keys can be made, as on Windows.
-LONG WalkPath(int64_t& key, const std::vector<std::string>& names, EWalk walk, DWORD access,
-              bool& created) {
+// Walks names below the parent's key. With a create, missing keys are made where access
+// (the parent handle's) allows it and no deeper than the tree's limit; created tells whether
+// the last one was. Below a volatile key only volatile keys can be made, as on Windows.
+LONG WalkPath(const SKeyRef& parent, const std::vector<std::string>& names, EWalk walk,
+              int64_t& key, bool& created) {
+  key = parent.keyId;
   created = false;
-  for (const std::string& name : names) {
+  for (size_t at = 0; at < names.size(); ++at) {
+    const std::string& name = names[at];
     int64_t child = 0;
     LONG rc = Store().FindChild(key, FoldName(name), child);
     if (rc == ERROR_FILE_NOT_FOUND && walk != EWalk::kOpen) {
-      if (!(access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+      if (!(parent.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+      if (parent.depth + at + 1 > kMaxPathDepth) return ERROR_INVALID_PARAMETER;
       const bool isVolatile = walk == EWalk::kCreateVolatile;
       if (!isVolatile && !created) {
         bool parentVolatile = false;
@@ -74,10 +77,11 @@ LONG OpenPath(HKEY handle, const std::vector<std::string>& names, EWalk walk, SK
   SKeyRef parent;
   LONG rc = ResolveKey(handle, 0, parent);
   if (rc != ERROR_SUCCESS) return rc;
-  int64_t key = parent.keyId;
-  rc = WalkPath(key, names, walk, parent.access, created);
+  int64_t key = 0;
+  rc = WalkPath(parent, names, walk, key, created);
   out.storeInstance = Store().InstanceId();
   out.keyId = key;
+  out.depth = parent.depth + static_cast<uint32_t>(names.size());
   return rc;
 }
 

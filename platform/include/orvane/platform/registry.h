@@ -11,9 +11,11 @@
 //   known by their low 32 bits. HKEY_CURRENT_USER is declared for source compatibility
 //   only: ERROR_INVALID_HANDLE.
 // - Names compare ASCII case-insensitively and keep the case they were created with; key
-//   names up to 255 characters, value names up to 16383, paths up to 512 names. Trailing
-//   backslashes are ignored; a leading one gives ERROR_BAD_PATHNAME, except below
-//   HKEY_CLASSES_ROOT, and a doubled one ERROR_BADKEY.
+//   names up to 255 characters, value names up to 16383, paths up to 512 names, and no key
+//   is made more than 512 levels below HKEY_LOCAL_MACHINE (ERROR_INVALID_PARAMETER), however
+//   it is reached (HKEY_CLASSES_ROOT is 2 levels down). Trailing backslashes are ignored; a
+//   leading one gives ERROR_BAD_PATHNAME, except below HKEY_CLASSES_ROOT, and a doubled one
+//   ERROR_BADKEY.
 // - Handles carry the rights they were opened with (KEY_QUERY_VALUE, KEY_SET_VALUE,
 //   KEY_CREATE_SUB_KEY, KEY_ENUMERATE_SUB_KEYS); a call without the right gets
 //   ERROR_ACCESS_DENIED. A store file this process may not write reads normally and refuses
@@ -24,13 +26,12 @@
 //   past cbData to see it). A string stored without its terminator is returned with the
 //   size it was stored with; when the buffer has room, a terminator is written after it
 //   (two for REG_MULTI_SZ), not counted in the size.
-// - Subkeys enumerate in upper-cased name order, values in the order they were made (one
-//   set again keeps its place; a store made before values kept an order lists its older
-//   values by name).
-//   On ERROR_MORE_DATA for a name, lpcchName is left as it was; RegEnumValueA still
-//   reports the type and data size, and leaves the name alone when only the data does not
-//   fit. The size a caller passes is read before anything is written, so lpType and
-//   lpcbData may point at one DWORD (it ends up holding the size).
+// - Subkeys enumerate in upper-cased name order, values in the order they were made (one set again
+//   keeps its place; a store made before values kept an order lists its older values by name). On
+//   ERROR_MORE_DATA for a name, lpcchName is left as it was; RegEnumValueA still reports the type
+//   and data size, and leaves the name alone when only the data does not fit. The size a caller
+//   passes is read before anything is written, so lpType and lpcbData may point at one DWORD (it
+//   ends up holding the size).
 // - A REG_OPTION_VOLATILE key lasts until the machine restarts, as on Windows, but lives in
 //   the file, marked with the boot it was made in: the first process after a restart that
 //   may write the store drops it, one that may not passes over it. Below a volatile key
