@@ -26,6 +26,7 @@
 #include "StoreErrors.h"
 #include "StoreLocation.h"
 #include "StoreSchema.h"
+#include "StoreTrust.h"
 
 namespace orvane_registry {
 
@@ -230,20 +231,25 @@ LONG CRegistryStore::EnsureOpen() {
 }
 
 LONG CRegistryStore::Open(const std::string& path) {
+  std::string file;
+  LONG rc = CheckStoreTrust(path, file, m_refusal);
+  if (rc != ERROR_SUCCESS) return rc;
   struct stat info;
   bool emptyOrNew = false;
-  if (stat(path.c_str(), &info) != 0) {
+  if (stat(file.c_str(), &info) != 0) {
     if (errno != ENOENT) return FromErrno(errno);
-    if (const LONG rc = MakeParentFolders(path); rc != ERROR_SUCCESS) return rc;
+    if (rc = MakeParentFolders(file); rc != ERROR_SUCCESS) return rc;
+    bool made = false;
+    if (rc = MakeStoreFile(file, made); rc != ERROR_SUCCESS) return rc;
     emptyOrNew = true;
   } else {
     emptyOrNew = info.st_size == 0;
   }
   sqlite3* db = nullptr;
   const int opened = sqlite3_open_v2(
-      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+      file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (opened != SQLITE_OK) {
-    const LONG rc = FromSqlite(opened, db ? sqlite3_system_errno(db) : 0);
+    rc = FromSqlite(opened, db ? sqlite3_system_errno(db) : 0);
     sqlite3_close(db);
     return rc;
   }
@@ -255,9 +261,9 @@ LONG CRegistryStore::Open(const std::string& path) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   m_db = db;
   m_path = path;
-  LONG rc = CheckOrCreateSchema(emptyOrNew);
+  rc = CheckOrCreateSchema(emptyOrNew);
   if (rc == ERROR_SUCCESS) {
-    m_pin = open(path.c_str(), O_PATH | O_CLOEXEC);
+    m_pin = open(file.c_str(), O_PATH | O_CLOEXEC);
     if (m_pin < 0 || fstat(m_pin, &info) != 0) rc = FromErrno(errno);
   }
   if (rc != ERROR_SUCCESS) {

@@ -65,6 +65,8 @@ class CRegistryStore {
   CRegistryHandleTable& Handles() { return m_handles; }
   uint64_t InstanceId() const { return m_instance; }
   const std::string& Path() const { return m_path; }
+  // Why a process running as root refused the store at its last open; empty when it did not.
+  const std::string& Refusal() const { return m_refusal; }
 
   LONG KeyExists(int64_t id, bool& exists);
   // ERROR_FILE_NOT_FOUND when parent has no child of that folded name.
@@ -141,6 +143,7 @@ class CRegistryStore {
 
   sqlite3* m_db = nullptr;
   std::string m_path;
+  std::string m_refusal;
   // An O_PATH descriptor of the open file: it keeps the inode from being reused, so a
   // recreated file always differs from ours, and closing it never drops SQLite's locks.
   int m_pin = -1;

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "RegistryStore.h"
 #include "StoreLocation.h"
+
+using orvane_registry::CRegistryStore;
 
 namespace {
 
@@ -20,4 +23,13 @@ WINBASEAPI DWORD WINAPI OrvaneRegGetStorePath(LPSTR lpBuffer, DWORD nSize) {
   std::string path;
   if (!orvane_registry::StorePath(path)) return 0;
   return CopyString(path, lpBuffer, nSize);
+}
+
+WINBASEAPI DWORD WINAPI OrvaneRegGetStoreRefusal(LPSTR lpBuffer, DWORD nSize) {
+  std::string refusal;
+  CRegistryStore::Instance().Locked([&]() -> LONG {
+    refusal = CRegistryStore::Instance().Refusal();
+    return ERROR_SUCCESS;
+  });
+  return CopyString(refusal, lpBuffer, nSize);
 }

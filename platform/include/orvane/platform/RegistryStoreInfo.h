@@ -1,7 +1,7 @@
-// Which file the registry functions use, for tools that explain a failure to an operator.
-// Not a Windows API.
+// Which file the registry functions use, and why a process running as root refused it, for
+// tools that explain a failure to an operator. Not Windows APIs.
 //
-// It copies a string as GetEnvironmentVariableA does: with room, the string and its
+// Both copy a string as GetEnvironmentVariableA does: with room, the string and its
 // terminator, returning its length; without, nothing, returning the size it needs with the
 // terminator.
 #pragma once
@@ -11,3 +11,7 @@
 // The store the next registry call uses (ORVANE_REGISTRY, or the default in the home
 // folder); 0 when none can be found.
 WINBASEAPI DWORD WINAPI OrvaneRegGetStorePath(LPSTR lpBuffer, DWORD nSize);
+// After a call failed with ERROR_CANTREAD: which file or folder another user owns or can
+// write (a process running as root uses only a store that only root can change). 0 when
+// the last open refused nothing.
+WINBASEAPI DWORD WINAPI OrvaneRegGetStoreRefusal(LPSTR lpBuffer, DWORD nSize);

@@ -2,7 +2,11 @@
 //
 // How this store behaves where Windows leaves room or where it differs:
 // - The file is $ORVANE_REGISTRY, else $XDG_DATA_HOME/orvane/registry.db, else
-//   ~/.local/share/orvane/registry.db; it is made, with its folders, when missing. A file that
+//   ~/.local/share/orvane/registry.db (a setuid or setgid program ignores these variables
+//   and uses its effective user's home). It is made 0644, with its missing folders 0755,
+//   whatever the umask. A process running as root refuses, with ERROR_CANTREAD, a store
+//   that another user owns or can write, or one below such a folder (see
+//   RegistryStoreInfo.h for the reason); other users use any store they can open. A file that
 //   is deleted or replaced is noticed at the next call; handles opened on the old file then
 //   fail with ERROR_KEY_DELETED. Each call is one transaction; a call that waits more than
 //   5 seconds for another process's write fails with ERROR_BUSY. A damaged file gives

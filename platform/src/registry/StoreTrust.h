@@ -1,0 +1,20 @@
+// Whether a process running as root may use a store: only one that no other user can
+// change, or another user could choose what root reads (a server library to load, for one).
+#pragma once
+
+#include <string>
+
+#include <orvane/platform/types.h>
+
+namespace orvane_registry {
+
+// For a process whose effective user is root: the store file (when it exists), its -wal,
+// -shm and -journal files, and every folder above it must belong to root and be writable
+// by no other user; a folder above the store's own may be writable by all when it is
+// sticky and root's, as /tmp is. ERROR_CANTREAD with reason otherwise. openPath is the path
+// to open: the store's with every link resolved, so that a link in a folder that another
+// user can write cannot be turned elsewhere after the check. For other users, the path
+// as it is. A path that cannot be resolved is left for the open to fail on.
+LONG CheckStoreTrust(const std::string& path, std::string& openPath, std::string& reason);
+
+}  // namespace orvane_registry
