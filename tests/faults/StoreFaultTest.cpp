@@ -97,6 +97,9 @@ TEST_F(StoreFaultTest, ReadOnlyStoreStillLoads) {
   const bool readOnly = mount(nullptr, m_store.Directory().c_str(), nullptr,
                               MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
   if (readOnly) {
+    // As a process that opens it now: one that had it open keeps the descriptors it opened
+    // for writing (the store's log), which a remount does not take back.
+    setenv("ORVANE_REGISTRY", (m_store.Directory() + "/./registry.db").c_str(), 1);
     EXPECT_EQ(ReloadWithin(m_object, 60), S_OK);
     HKEY key = nullptr;
     EXPECT_NE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\NewKey", 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -105,6 +108,7 @@ TEST_F(StoreFaultTest, ReadOnlyStoreStillLoads) {
     LogLines("read-only", 5);
   }
   umount(m_store.Directory().c_str());
+  setenv("ORVANE_REGISTRY", m_store.Path().c_str(), 1);
   if (!readOnly) GTEST_SKIP() << "cannot remount read-only here";
   Finish();
   EXPECT_EQ(CountLines(m_store.File("out.log"), "read-only"), 5);

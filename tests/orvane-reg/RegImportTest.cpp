@@ -246,13 +246,15 @@ TEST_F(RegImportTest, ImportKilledHalfWayLeavesAllOrNothing) {
     execl(ToolPath().c_str(), ToolPath().c_str(), "import", path.c_str(), nullptr);
     _exit(127);
   }
-  // Kill it once its transaction has started writing (its journal exists), or after it ends.
-  const std::string journal = m_store.Path() + "-journal";
+  // Kill it once its transaction has started writing (the store's log has grown), or after
+  // it ends.
+  const std::string log = m_store.Path() + "-wal";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   struct stat info;
   int status = 0;
   bool ended = false;
-  while (stat(journal.c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline) {
+  while (!(stat(log.c_str(), &info) == 0 && info.st_size > 0) &&
+         std::chrono::steady_clock::now() < deadline) {
     if (waitpid(child, &status, WNOHANG) == child) {
       ended = true;
       break;

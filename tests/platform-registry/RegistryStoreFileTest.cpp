@@ -124,7 +124,10 @@ TEST_F(RegistryStoreFileTest, DamagedOrForeignFilesFailAndAreLeftAsTheyWere) {
     EXPECT_PRED1(IsStoreError, SetDword(HKEY_LOCAL_MACHINE, "V", 1));
     EXPECT_PRED1(IsStoreError, RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Fill\\Key1"));
     EXPECT_EQ(files::ReadFile(path), c.bytes);
+    // Reading a file marked for WAL mode makes its log and index beside it; nothing goes in
+    // the log.
     EXPECT_FALSE(FileExists(path + "-journal"));
+    EXPECT_EQ(files::ReadFile(path + "-wal"), "");
   }
 }
 
@@ -164,12 +167,16 @@ TEST_F(RegistryStoreFileTest, ReadOnlyStoreReadsAndRefusesWrites) {
   const std::string before = files::ReadFile(m_store.Path());
 
   if (geteuid() == 0) {
-    // Root writes any file: check as an unprivileged user, as a machine-wide store is read.
+    // Root writes any file: check as an unprivileged user, as a machine-wide store is read,
+    // with no process of root's having it open.
     ASSERT_EQ(chmod(m_store.Directory().c_str(), 0755), 0);
     ASSERT_EQ(chmod(m_store.Path().c_str(), 0644), 0);
+    UseStore(m_store.File("elsewhere.db"));
+    ASSERT_FALSE(Exists(HKEY_LOCAL_MACHINE, "Software\\Kept"));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      UseStore(m_store.Path());
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
       const std::string failures = ReadOnlyChecks();
       if (!failures.empty()) fprintf(stderr, "read-only child: %s\n", failures.c_str());
@@ -187,7 +194,8 @@ TEST_F(RegistryStoreFileTest, ReadOnlyStoreReadsAndRefusesWrites) {
   EXPECT_EQ(files::ReadFile(m_store.Path()), before);
 }
 
-TEST_F(RegistryStoreFileTest, AnotherProcessLongWriteGivesBusyAndLeavesTheStoreIntact) {
+// The store's log lets readers go on: only writers wait, and give up with ERROR_BUSY.
+TEST_F(RegistryStoreFileTest, AnotherProcessLongWriteKeepsOutWritersNotReaders) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Locked");
   ASSERT_EQ(SetDword(key, "V", 7), ERROR_SUCCESS);
   int locked[2];
@@ -209,11 +217,9 @@ TEST_F(RegistryStoreFileTest, AnotherProcessLongWriteGivesBusyAndLeavesTheStoreI
   }
   char byte = 0;
   ASSERT_EQ(read(locked[0], &byte, 1), 1);
-  DWORD value = 0;
-  DWORD size = sizeof value;
-  EXPECT_EQ(RegQueryValueExA(key, "V", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
-            ERROR_BUSY);
+  EXPECT_EQ(QueryDword(key, "V"), 7u);
   EXPECT_EQ(SetDword(key, "V", 8), ERROR_BUSY);
+  EXPECT_EQ(QueryDword(key, "V"), 7u);
   ASSERT_EQ(write(release[1], &byte, 1), 1);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -82,6 +82,8 @@ TEST_F(RegistryStoreFormatTest, EarlierStoreKeepsItsOrderAndNewValuesGoLastOnce)
   EXPECT_EQ(FixtureValueNames(), updated);
   RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\Fixture\\Child\\New"));
 
+  // Now in WAL mode, which the earlier version reads as well (SQLite follows the file).
+  EXPECT_EQ(EarlierQuery(m_store.Path(), "PRAGMA journal_mode"), "wal");
   // What the earlier version asked of a store still has its answers.
   EXPECT_EQ(EarlierQuery(m_store.Path(),
                          "SELECT (SELECT count(*) FROM keys WHERE id IN (1, 2, 3)) = 3"

@@ -55,11 +55,9 @@ TEST_F(RegistryStoreLocationTest, FoldersAndFilesGetFixedModesWhateverTheUmask) 
     EXPECT_EQ(ModeOf(top), 0755u);
     EXPECT_EQ(ModeOf(top + "/a"), 0755u);
     EXPECT_EQ(ModeOf(path), 0644u);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-      if (ModeOf(path + suffix) != 0) {
-        EXPECT_EQ(ModeOf(path + suffix), 0644u) << suffix;
-      }
-    }
+    // The store's log and index (WAL mode) take the store's mode.
+    EXPECT_EQ(ModeOf(path + "-wal"), 0644u);
+    EXPECT_EQ(ModeOf(path + "-shm"), 0644u);
   }
 }
 

@@ -1,8 +1,14 @@
 // The store stays sound when processes share it: two write settings while this one loads
 // them in a loop; an import killed with SIGKILL at any moment leaves all of its values or
-// none. ORVANE_STORE_SECONDS sets the writers' run (10 s by default; 30 s for a long run).
+// none; a reader that holds its transaction open keeps no writer out. ORVANE_STORE_SECONDS
+// sets the writers' run (10 s by default; 30 s for a long run).
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -123,6 +129,72 @@ TEST_F(StoreIntegrityTest, KilledImportLeavesAllOrNothing) {
   EXPECT_TRUE(child::RunProgram({tool, "import", file}, 120).ExitedWith(0));
   EXPECT_EQ(ValueCount(key), kValues);
   std::fprintf(stderr, "import: %d killed empty, %d complete before the kill\n", emptied, completed);
+}
+
+// A DWORD value through the registry API; 0 when it is missing.
+DWORD StoredDword(const std::string& key, const char* name) {
+  HKEY handle = nullptr;
+  DWORD value = 0, size = sizeof value;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return 0;
+  if (RegQueryValueExA(handle, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+    value = 0;
+  RegCloseKey(handle);
+  return value;
+}
+
+// A process that holds a read transaction open on the store, as anyone who can read it can
+// with the sqlite3 shell: it tells through ready when it holds it, and lets go after 10 s or
+// when release is written to.
+pid_t HoldReadTransaction(const std::string& store, bool asNobody, int ready, int release) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+  sqlite3* db = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM keys", -1, &statement, nullptr) != SQLITE_OK ||
+      sqlite3_step(statement) != SQLITE_ROW)
+    _exit(4);
+  const char held = 'H';
+  if (write(ready, &held, 1) != 1) _exit(5);
+  pollfd wait{release, POLLIN, 0};
+  poll(&wait, 1, 10000);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  _exit(0);
+}
+
+TEST_F(StoreIntegrityTest, ReaderHoldingATransactionKeepsNoWriterOut) {
+  settings::CreateKey("Software\\Held");
+  ASSERT_EQ(chmod(m_store.Directory().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(m_store.Path().c_str(), 0644), 0);
+  const std::string tool = child::BuildPath("bin/orvane-reg");
+  for (const bool asNobody : {true, false}) {
+    SCOPED_TRACE(asNobody ? "a reader who may not write the store" : "a reader who may");
+    if (asNobody && geteuid() != 0) continue;
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t reader = HoldReadTransaction(m_store.Path(), asNobody, ready[1], release[0]);
+    ASSERT_GT(reader, 0);
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    const child::Outcome add = child::RunProgram(
+        {tool, "add", "HKLM\\Software\\Held", "/v", asNobody ? "ByRoot" : "BySameUser", "/t",
+         "REG_DWORD", "/d", "1", "/f"},
+        60, m_store.File("add.out"));
+    // The reader still holds its transaction: the add did not wait for it to end.
+    int status = 0;
+    EXPECT_EQ(waitpid(reader, &status, WNOHANG), 0) << "the reader let go before the add ended";
+    EXPECT_TRUE(add.ExitedWith(0)) << add.Describe() << files::ReadFile(m_store.File("add.out"));
+    const char go = 'G';
+    EXPECT_EQ(write(release[1], &go, 1), 1);
+    EXPECT_TRUE(child::Wait(reader, 30).ExitedWith(0));
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  }
+  EXPECT_EQ(StoredDword("Software\\Held", "ByRoot"), geteuid() == 0 ? 1u : 0u);
+  EXPECT_EQ(StoredDword("Software\\Held", "BySameUser"), 1u);
 }
 
 }  // namespace

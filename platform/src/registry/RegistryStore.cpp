@@ -98,8 +98,13 @@ void CRegistryStore::AfterForkParent() { Instance().Unlock(); }
 
 void CRegistryStore::AfterForkChild() {
   CRegistryStore& store = Instance();
-  store.AbandonAfterFork();
-  // A transaction of the forking thread stays with the parent's connection.
+  // An idle connection is closed at the child's next call, so that its new one shares no
+  // lock state with the parent's. One in a transaction of the forking thread stays the
+  // parent's: closing it would roll back the parent's work.
+  if (store.m_threadTransaction)
+    store.AbandonAfterFork();
+  else
+    store.m_inheritedAcrossFork = store.m_db != nullptr;
   store.m_threadTransaction = false;
   store.m_readSnapshot = false;
   store.m_depth = 1;
@@ -143,6 +148,7 @@ LONG CRegistryStore::Enter(bool write) {
 LONG CRegistryStore::Leave(bool write, LONG rc) {
   if (m_threadTransaction && m_readSnapshot && write) {
     if (rc == ERROR_SUCCESS) rc = Exec("COMMIT");
+    if (rc == ERROR_SUCCESS) Checkpoint();
     if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
     m_snapshotChildren.valid = false;
     Exec("BEGIN");
@@ -156,7 +162,10 @@ LONG CRegistryStore::Leave(bool write, LONG rc) {
   }
   if (rc == ERROR_SUCCESS) {
     rc = Exec("COMMIT");
-    if (rc == ERROR_SUCCESS) return rc;
+    if (rc == ERROR_SUCCESS) {
+      if (write) Checkpoint();
+      return rc;
+    }
   }
   if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
   return rc;
@@ -193,6 +202,7 @@ LONG CRegistryStore::EndThreadTransaction(bool commit) {
     rc = ERROR_SUCCESS;
   }
   if (m_db && commit) rc = Exec("COMMIT");
+  if (m_db && commit && rc == ERROR_SUCCESS) Checkpoint();
   if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
   if (m_broken) Close();
   Unlock();
@@ -216,15 +226,48 @@ int CRegistryStore::WaitWhileBusy(void* store, int attempt) {
 
 // ---- Opening -----------------------------------------------------------------------------
 
+// Copies what a write put in the log into the file itself and empties the log, so that
+// between writes the file alone is the store, as in the rollback mode (a copy of it is
+// whole, a file renamed over it is read as it is, and a watcher of the file sees the
+// change). It never waits: while a reader still reads the file as it was, the log stays
+// until the next write.
+void CRegistryStore::Checkpoint() {
+  sqlite3_busy_handler(m_db, nullptr, nullptr);
+  sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_handler(m_db, &CRegistryStore::WaitWhileBusy, this);
+  struct stat info;
+  if (m_pin >= 0 && fstat(m_pin, &info) == 0) RememberFile(info);
+}
+
+void CRegistryStore::RememberFile(const struct stat& info) {
+  m_device = info.st_dev;
+  m_inode = info.st_ino;
+  m_size = info.st_size;
+  m_modified = info.st_mtim;
+}
+
 LONG CRegistryStore::EnsureOpen() {
+  if (m_inheritedAcrossFork) {
+    m_inheritedAcrossFork = false;
+    Close();
+  }
   std::string path;
   if (!StorePath(path)) return ERROR_CANTOPEN;
   if (m_db != nullptr) {
     struct stat info;
     // A file deleted or replaced under us is another store: reopen at the path.
     if (path == m_path && stat(path.c_str(), &info) == 0 && info.st_dev == m_device &&
-        info.st_ino == m_inode)
+        info.st_ino == m_inode) {
+      // Written by another than SQLite, in place: what we cached of it may be gone. (A
+      // commit of another process does not change the file; its checkpoint does, and
+      // costs this only a fresh read.)
+      if (info.st_size != m_size || info.st_mtim.tv_sec != m_modified.tv_sec ||
+          info.st_mtim.tv_nsec != m_modified.tv_nsec) {
+        sqlite3_db_release_memory(m_db);
+        RememberFile(info);
+      }
       return ERROR_SUCCESS;
+    }
     Close();
   }
   return Open(path);
@@ -241,6 +284,10 @@ LONG CRegistryStore::Open(const std::string& path) {
     if (rc = MakeParentFolders(file); rc != ERROR_SUCCESS) return rc;
     bool made = false;
     if (rc = MakeStoreFile(file, made); rc != ERROR_SUCCESS) return rc;
+    // A log left by a store deleted from this path belongs to that store; one who still
+    // has it open keeps it by its descriptors.
+    if (made)
+      for (const char* suffix : {"-wal", "-shm", "-journal"}) unlink((file + suffix).c_str());
     emptyOrNew = true;
   } else {
     emptyOrNew = info.st_size == 0;
@@ -259,6 +306,12 @@ LONG CRegistryStore::Open(const std::string& path) {
                              &CRegistryStore::CurrentBoot, nullptr, nullptr, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  // The log and its index outlive the last connection: a reader that may not create files
+  // in the store's folder can open a store in WAL mode only while they exist.
+  int persist = 1;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+  // Closing never writes the file: it may be damaged, or another file by now.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   m_db = db;
   m_path = path;
   rc = CheckOrCreateSchema(emptyOrNew);
@@ -270,8 +323,7 @@ LONG CRegistryStore::Open(const std::string& path) {
     Close();
     return rc;
   }
-  m_device = info.st_dev;
-  m_inode = info.st_ino;
+  RememberFile(info);
   return ERROR_SUCCESS;
 }
 
@@ -318,11 +370,23 @@ LONG CRegistryStore::CheckOrCreateSchema(bool emptyOrNew) {
     }
   }
   Exec("COMMIT");
-  if (rc == ERROR_SUCCESS && m_format < kStoreFormat && !sqlite3_db_readonly(m_db, "main"))
-    rc = UpdateFormat();
+  const bool writable = !sqlite3_db_readonly(m_db, "main");
+  if (rc == ERROR_SUCCESS && writable) UseWriteAheadLog();
+  if (rc == ERROR_SUCCESS && m_format < kStoreFormat && writable) rc = UpdateFormat();
   if (rc == ERROR_SUCCESS) rc = DropEarlierBootKeys();
   m_queries = &QueriesFor(m_format, m_hidesEarlierBoots);
   return rc;
+}
+
+// In WAL mode a reader never holds a writer out, nor a writer a reader: a user who can only
+// read the store cannot keep the operator from changing it. The mode is the file's, so
+// every process follows; a connection that cannot write it leaves it to one that can.
+// Switching needs the file to itself: when a reader of the old mode holds it, the next open
+// tries again, without waiting now.
+void CRegistryStore::UseWriteAheadLog() {
+  sqlite3_busy_handler(m_db, nullptr, nullptr);
+  Exec("PRAGMA journal_mode = WAL");
+  sqlite3_busy_handler(m_db, &CRegistryStore::WaitWhileBusy, this);
 }
 
 void CRegistryStore::CurrentBoot(sqlite3_context* context, int, sqlite3_value**) {

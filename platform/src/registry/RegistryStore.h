@@ -4,6 +4,7 @@
 
 #include <orvane/platform/registry.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -115,6 +116,10 @@ class CRegistryStore {
   LONG CheckOrCreateSchema(bool emptyOrNew);
   LONG CreateSchema();
   LONG UpdateFormat();
+  void UseWriteAheadLog();
+  void Checkpoint();
+  // What the open file looks like now, to tell another's change of it from ours.
+  void RememberFile(const struct stat& info);
   LONG DropEarlierBootKeys();
   static void CurrentBoot(sqlite3_context* context, int, sqlite3_value**);
   void Close();
@@ -149,6 +154,8 @@ class CRegistryStore {
   int m_pin = -1;
   dev_t m_device = 0;
   ino_t m_inode = 0;
+  off_t m_size = 0;
+  struct timespec m_modified {};
   uint64_t m_instance = 0;
   // The open store's format (see StoreSchema.h), and the statements that suit it.
   int m_format = 0;
@@ -174,8 +181,10 @@ class CRegistryStore {
   std::minstd_rand m_busyJitter{std::random_device{}()};
   bool m_broken = false;
   std::unordered_map<const char*, sqlite3_stmt*> m_statements;
-  // Connections inherited across fork: never used or closed again, as SQLite requires.
+  // Connections inherited across fork inside a transaction: never used or closed again.
   std::vector<sqlite3*> m_abandoned;
+  // The connection was inherited across fork, idle: closed before the child's first use.
+  bool m_inheritedAcrossFork = false;
   CRegistryHandleTable m_handles;
 };
 

@@ -8,9 +8,13 @@
 //   that another user owns or can write, or one below such a folder (see
 //   RegistryStoreInfo.h for the reason); other users use any store they can open. A file that
 //   is deleted or replaced is noticed at the next call; handles opened on the old file then
-//   fail with ERROR_KEY_DELETED. Each call is one transaction; a call that waits more than
-//   5 seconds for another process's write fails with ERROR_BUSY. A damaged file gives
-//   ERROR_REGISTRY_CORRUPT, a file that is not a store ERROR_BADDB, and neither is written.
+//   fail with ERROR_KEY_DELETED. A damaged file gives ERROR_REGISTRY_CORRUPT, a file that is
+//   not a store ERROR_BADDB, and neither is written.
+// - Each call is one transaction. The file is in SQLite's WAL mode, with its log and index
+//   (-wal, -shm) kept beside it, as the store's own: a reader neither waits for a writer nor
+//   holds one up, and a write that waits more than 5 seconds for another process's write
+//   fails with ERROR_BUSY. Between writes the file alone holds the store. All processes
+//   using a store must run on one machine (WAL needs shared memory).
 // - Predefined keys: HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT (= HKLM\Software\Classes),
 //   known by their low 32 bits. HKEY_CURRENT_USER is declared for source compatibility
 //   only: ERROR_INVALID_HANDLE.
