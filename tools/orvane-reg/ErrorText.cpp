@@ -1,10 +1,19 @@
 #include "ErrorText.h"
 
+#include <orvane/platform/RegistryStoreInfo.h>
+
 #include <cstdio>
 
 #include "TextEncoding.h"
 
 namespace regtool {
+
+std::string RefusedStore() {
+  const std::string reason = RegistryStoreRefusal();
+  if (reason.empty()) return "The registry store " + RegistryStorePath() + " cannot be read.";
+  return "The registry store " + RegistryStorePath() + " is refused: " + reason +
+         ". A process running as root uses only a store that no other user can change.";
+}
 
 std::string Describe(LONG code) {
   switch (code) {
@@ -17,7 +26,10 @@ std::string Describe(LONG code) {
     case ERROR_BADKEY:
       return "Invalid key name.";
     case ERROR_BUSY:
-      return "The registry store is busy: another process is writing it. Try again.";
+      return "The registry store " + RegistryStorePath() +
+             " is busy: another process holds it (a reader or a writer). Try again.";
+    case ERROR_CANTREAD:
+      return RefusedStore();
     case ERROR_BADDB:
       return "The registry store file is not a registry store.";
     case ERROR_REGISTRY_CORRUPT:

@@ -7,8 +7,11 @@
 
 namespace regtool {
 
-// A message for a Win32 code, in reg.exe's words where it has them.
+// A message for a Win32 code, in reg.exe's words where it has them; a busy or refused store
+// is named, and a refusal says why.
 std::string Describe(LONG code);
+// Why a process running as root does not use the store, for ERROR_CANTREAD.
+std::string RefusedStore();
 
 // A name as one line of a message: line breaks, other control characters and bytes that
 // are not UTF-8 become \n, \r, \t or \xHH.

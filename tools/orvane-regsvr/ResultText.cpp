@@ -1,5 +1,7 @@
 #include "ResultText.h"
 
+#include <orvane/platform/RegistryStoreInfo.h>
+
 #include <cstdio>
 
 namespace {
@@ -47,7 +49,14 @@ const KnownResult kKnownResults[] = {
 std::string ResultText(HRESULT result) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
+  std::string text = code;
   for (const KnownResult& known : kKnownResults)
-    if (known.result == result) return std::string(code) + " (" + known.text + ")";
-  return code;
+    if (known.result == result) text += std::string(" (") + known.text + ")";
+  // The registry's own failures name its store, and a refusal says why.
+  if (result == HRESULT_FROM_WIN32(ERROR_BUSY))
+    text += ": the registry store " + RegistryStorePath() + " is held by another process";
+  if (result == HRESULT_FROM_WIN32(ERROR_CANTREAD) && !RegistryStoreRefusal().empty())
+    text += ": the registry store " + RegistryStorePath() + " is refused, as " +
+            RegistryStoreRefusal() + " (root uses only a store no other user can change)";
+  return text;
 }

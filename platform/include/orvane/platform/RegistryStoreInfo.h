@@ -15,3 +15,17 @@ WINBASEAPI DWORD WINAPI OrvaneRegGetStorePath(LPSTR lpBuffer, DWORD nSize);
 // write (a process running as root uses only a store that only root can change). 0 when
 // the last open refused nothing.
 WINBASEAPI DWORD WINAPI OrvaneRegGetStoreRefusal(LPSTR lpBuffer, DWORD nSize);
+
+#ifdef __cplusplus
+#include <string>
+
+// The same, as strings, for C++ tools ("" for none).
+inline std::string RegistryStoreText(DWORD (*get)(LPSTR, DWORD)) {
+  std::string text(get(nullptr, 0), '\0');
+  if (text.empty()) return text;
+  text.resize(get(&text[0], static_cast<DWORD>(text.size())));
+  return text;
+}
+inline std::string RegistryStorePath() { return RegistryStoreText(&OrvaneRegGetStorePath); }
+inline std::string RegistryStoreRefusal() { return RegistryStoreText(&OrvaneRegGetStoreRefusal); }
+#endif
