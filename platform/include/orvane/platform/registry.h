@@ -1,50 +1,55 @@
 // The Win32 registry API over the machine-wide store (one SQLite file, see RegistryStore).
+// The functions keep Windows' contract where a caller can tell, including its odd corners:
+// predefined keys are known by their low 32 bits; trailing backslashes are ignored and a
+// leading one gives ERROR_BAD_PATHNAME, except below HKEY_CLASSES_ROOT, which also opens
+// itself for a NULL or "" subkey; a NULL parent leaves *phkResult alone; RegCreateKeyExA
+// without a result pointer gives ERROR_BADKEY; a string set one byte short takes in the NUL
+// that follows (Windows reads one byte past cbData to see it); RegEnumValueA reports the
+// type and data size on ERROR_MORE_DATA, and leaves the name alone when only the data does
+// not fit; lpType and lpcbData may be one DWORD (the size is read first, written last);
+// values enumerate in the order they were made, subkeys in upper-cased name order;
+// RegDeleteTreeA with "" empties the key and keeps it; no key lies more than 512 levels
+// below HKEY_LOCAL_MACHINE, however it is reached.
 //
-// How this store behaves where Windows leaves room or where it differs:
+// Where the store differs on purpose, or Windows leaves room:
 // - The file is $ORVANE_REGISTRY, else $XDG_DATA_HOME/orvane/registry.db, else
 //   ~/.local/share/orvane/registry.db (a setuid or setgid program ignores these variables
 //   and uses its effective user's home). It is made 0644, with its missing folders 0755,
 //   whatever the umask. A process running as root refuses, with ERROR_CANTREAD, a store
-//   that another user owns or can write, or one below such a folder (see
-//   RegistryStoreInfo.h for the reason); other users use any store they can open. A file that
-//   is deleted or replaced is noticed at the next call; handles opened on the old file then
-//   fail with ERROR_KEY_DELETED. A damaged file gives ERROR_REGISTRY_CORRUPT, a file that is
-//   not a store ERROR_BADDB, and neither is written.
+//   that another user owns or can write, or one below such a folder (RegistryStoreInfo.h
+//   tells why); other users use any store they can open. A file that is deleted or replaced
+//   is noticed at the next call; handles opened on the old file then fail with
+//   ERROR_KEY_DELETED. A damaged file gives ERROR_REGISTRY_CORRUPT, a file that is not a
+//   store ERROR_BADDB, and neither is written.
 // - Each call is one transaction. The file is in SQLite's WAL mode, with its log and index
 //   (-wal, -shm) kept beside it, as the store's own: a reader neither waits for a writer nor
 //   holds one up, and a write that waits more than 5 seconds for another process's write
 //   fails with ERROR_BUSY. Between writes the file alone holds the store. All processes
 //   using a store must run on one machine (WAL needs shared memory).
-// - Predefined keys: HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT (= HKLM\Software\Classes),
-//   known by their low 32 bits. HKEY_CURRENT_USER is declared for source compatibility
-//   only: ERROR_INVALID_HANDLE.
-// - Names compare ASCII case-insensitively and keep the case they were created with; key
-//   names up to 255 characters, value names up to 16383, paths up to 512 names, and no key
-//   is made more than 512 levels below HKEY_LOCAL_MACHINE (ERROR_INVALID_PARAMETER), however
-//   it is reached (HKEY_CLASSES_ROOT is 2 levels down). Trailing backslashes are ignored; a
-//   leading one gives ERROR_BAD_PATHNAME, except below HKEY_CLASSES_ROOT, and a doubled one
-//   ERROR_BADKEY.
-// - Handles carry the rights they were opened with (KEY_QUERY_VALUE, KEY_SET_VALUE,
-//   KEY_CREATE_SUB_KEY, KEY_ENUMERATE_SUB_KEYS); a call without the right gets
-//   ERROR_ACCESS_DENIED. A store file this process may not write reads normally and refuses
-//   writes with ERROR_ACCESS_DENIED.
+// - Predefined keys: HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT (= HKLM\Software\Classes, not a
+//   merged view). HKEY_CURRENT_USER is declared for source compatibility only:
+//   ERROR_INVALID_HANDLE.
+// - Names compare ASCII case-insensitively (bytes above 0x7F exactly, where Windows folds
+//   Unicode) and keep the case they were created with; key names up to 255 characters,
+//   value names up to 16383, paths up to 512 names. A doubled backslash gives ERROR_BADKEY;
+//   a key past the depth limit ERROR_INVALID_PARAMETER.
+// - Keys have no security descriptors. A handle carries the rights it was opened with, and
+//   only KEY_QUERY_VALUE, KEY_SET_VALUE, KEY_CREATE_SUB_KEY and KEY_ENUMERATE_SUB_KEYS are
+//   checked (ERROR_ACCESS_DENIED without them); RegDeleteKeyA and RegDeleteTreeA check
+//   none. Who may change a store is who may write its file: a store this process may not
+//   write reads normally and refuses writes with ERROR_ACCESS_DENIED.
 // - Value data is stored as given, of any size for every type, as Windows keeps it: a
-//   reader of a REG_DWORD or REG_QWORD checks the size it gets. A string whose size leaves
-//   out the NUL that follows it is stored with that NUL, as Windows does (it reads one byte
-//   past cbData to see it). A string stored without its terminator is returned with the
-//   size it was stored with; when the buffer has room, a terminator is written after it
-//   (two for REG_MULTI_SZ), not counted in the size.
-// - Subkeys enumerate in upper-cased name order, values in the order they were made (one set again
-//   keeps its place; a store made before values kept an order lists its older values by name). On
-//   ERROR_MORE_DATA for a name, lpcchName is left as it was; RegEnumValueA still reports the type
-//   and data size, and leaves the name alone when only the data does not fit. The size a caller
-//   passes is read before anything is written, so lpType and lpcbData may point at one DWORD (it
-//   ends up holding the size).
-// - A REG_OPTION_VOLATILE key lasts until the machine restarts, as on Windows, but lives in
-//   the file, marked with the boot it was made in: the first process after a restart that
-//   may write the store drops it, one that may not passes over it. Below a volatile key
-//   only volatile keys can be made (ERROR_CHILD_MUST_BE_VOLATILE). Without a boot id
+//   reader of a REG_DWORD or REG_QWORD checks the size it gets. A string stored without
+//   its terminator is returned with the size it was stored with; when the buffer has room,
+//   a terminator is written after it (two for REG_MULTI_SZ), not counted in the size. On
+//   ERROR_MORE_DATA for a name, RegEnumKeyExA leaves lpcchName as it was. A store made
+//   before values kept an order lists its older values by name.
+// - A REG_OPTION_VOLATILE key lasts until the machine restarts, but lives in the file,
+//   marked with the boot it was made in: the first process after a restart that may write
+//   the store drops it, one that may not passes over it. Below a volatile key only volatile
+//   keys can be made (ERROR_CHILD_MUST_BE_VOLATILE). Without a boot id
 //   (/proc/sys/kernel/random/boot_id) the option is refused with ERROR_INVALID_PARAMETER.
+//   Other options (links, backup) are ignored.
 // - RegDeleteKeyA refuses a key with subkeys, and the predefined keys and HKLM\Software,
 //   with ERROR_ACCESS_DENIED. Class strings are not kept: RegEnumKeyExA returns "".
 // - RegNotifyChangeKeyValue reports changes made by any process, this one included. A change
