@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <orvane/platform/kernel.h>
 #include <orvane/platform/registry.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,6 +151,42 @@ TEST_F(ChangeNotificationTest, AWriterInAnotherProcessIsSeen) {
       30);
   ASSERT_TRUE(writer.ExitedWith(0)) << writer.Describe();
   EXPECT_TRUE(notice.Fired(kSoon));
+}
+
+// The writer's commit stays in the store's log while a reader reads the file as it was: the
+// change is seen all the same.
+TEST_F(ChangeNotificationTest, AWriterIsSeenWhileAReaderHoldsTheLogBack) {
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    char byte = 'H';
+    if (sqlite3_open_v2(m_store.Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM keys", -1, &statement, nullptr) != SQLITE_OK ||
+        sqlite3_step(statement) != SQLITE_ROW || write(held[1], &byte, 1) != 1 ||
+        read(release[0], &byte, 1) != 1)
+      _exit(2);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1);
+  Notice notice(m_key, true, kNamesAndValues);
+  ASSERT_EQ(notice.Armed(), ERROR_SUCCESS);
+  const child::Outcome writer = child::RunInChild(
+      [] { return WithKey(HKEY_LOCAL_MACHINE, "Software\\Watched", [](HKEY key) {
+                return SetDword(key, "Level", 36);
+              }) == ERROR_SUCCESS ? 0 : 1; },
+      30);
+  ASSERT_TRUE(writer.ExitedWith(0)) << writer.Describe();
+  EXPECT_TRUE(notice.Fired(kSoon));
+  EXPECT_EQ(write(release[1], &byte, 1), 1);
+  EXPECT_TRUE(child::Wait(reader, 30).ExitedWith(0));
+  for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
 }
 
 TEST_F(ChangeNotificationTest, ANoticeComesOnceAndTheCallerAsksAgain) {

@@ -228,13 +228,14 @@ int CRegistryStore::WaitWhileBusy(void* store, int attempt) {
 
 // Copies what a write put in the log into the file itself and empties the log, so that
 // between writes the file alone is the store, as in the rollback mode (a copy of it is
-// whole, a file renamed over it is read as it is, and a watcher of the file sees the
-// change). It never waits: while a reader still reads the file as it was, the log stays
-// until the next write.
+// whole, a file renamed over it is read as it is). It never waits: while a reader still
+// reads the file as it was, the log stays until the next write. Either way the file's time
+// then changes, so that whoever watches the file hears of the write once it can be read.
 void CRegistryStore::Checkpoint() {
   sqlite3_busy_handler(m_db, nullptr, nullptr);
   sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_busy_handler(m_db, &CRegistryStore::WaitWhileBusy, this);
+  utimensat(AT_FDCWD, m_file.c_str(), nullptr, 0);
   struct stat info;
   if (m_pin >= 0 && fstat(m_pin, &info) == 0) RememberFile(info);
 }
@@ -314,6 +315,7 @@ LONG CRegistryStore::Open(const std::string& path) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   m_db = db;
   m_path = path;
+  m_file = file;
   rc = CheckOrCreateSchema(emptyOrNew);
   if (rc == ERROR_SUCCESS) {
     m_pin = open(file.c_str(), O_PATH | O_CLOEXEC);
@@ -492,6 +494,7 @@ void CRegistryStore::Close() {
   if (m_pin >= 0) close(m_pin);
   m_pin = -1;
   m_path.clear();
+  m_file.clear();
   m_instance = 0;
   m_format = 0;
   m_broken = false;
@@ -504,6 +507,7 @@ void CRegistryStore::AbandonAfterFork() {
   m_pin = -1;
   m_statements.clear();
   m_path.clear();
+  m_file.clear();
   m_instance = 0;
   m_format = 0;
   m_broken = false;

@@ -148,6 +148,7 @@ class CRegistryStore {
 
   sqlite3* m_db = nullptr;
   std::string m_path;
+  std::string m_file;  // the path opened: m_path with its links resolved, for root
   std::string m_refusal;
   // An O_PATH descriptor of the open file: it keeps the inode from being reused, so a
   // recreated file always differs from ours, and closing it never drops SQLite's locks.

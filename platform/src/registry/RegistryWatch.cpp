@@ -51,11 +51,13 @@ bool OnlyLocalWriters(const std::string& path) {
 }
 
 // The file itself, never its folder: a folder such as /dev/shm may hold busy files of
-// others, and every event there would wake every process. A commit writes the file while
-// the writer holds its lock, so a look after IN_MODIFY waits for the commit; deletion and
+// others, and every event there would wake every process. A writer changes the file (its
+// log copied in) or at least its time once its commit can be read (see the store's
+// Checkpoint), so a look after IN_MODIFY or IN_ATTRIB sees the commit; deletion and
 // replacement change the link count (IN_ATTRIB) of the file we watch.
 const uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-// SQLite's header counts the commits made to the file (rollback journal mode).
+// SQLite's header counts the commits made to the file in the rollback journal mode; in
+// WAL mode the file's time tells.
 const off_t kChangeCounterOffset = 24;
 
 std::atomic<CRegistryWatch*> g_watch{nullptr};
