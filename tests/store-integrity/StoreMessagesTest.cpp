@@ -50,10 +50,10 @@ TEST(StoreMessagesTest, BusyStoreIsNamedWithWhoHoldsIt) {
   EXPECT_EQ(write(release[1], &byte, 1), 1);
   EXPECT_TRUE(child::Wait(writer, 30).ExitedWith(0));
   EXPECT_TRUE(add.failed) << add.output;
-  EXPECT_NE(add.output.find("The registry store " + store.Path() +
-                            " is busy: another process holds it (a reader or a writer)"),
+  EXPECT_NE(add.output.find("The registry store is busy: another process holds it (a reader or a writer)"),
             std::string::npos)
       << add.output;
+  EXPECT_NE(add.output.find("in the store " + store.Path()), std::string::npos) << add.output;
   for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
 }
 
@@ -65,12 +65,13 @@ TEST(StoreMessagesTest, RefusedStoreIsNamedWithWhy) {
   const std::string why = store.Directory() + " belongs to user 65534";
   const SToolRun query = RunTool(store, {child::BuildPath("bin/orvane-reg"), "query", "HKLM\\Software\\Theirs"});
   EXPECT_TRUE(query.failed) << query.output;
-  EXPECT_NE(query.output.find("The registry store " + store.Path() + " is refused: " + why), std::string::npos)
-      << query.output;
+  EXPECT_NE(query.output.find("The registry store is refused: " + why), std::string::npos) << query.output;
+  EXPECT_NE(query.output.find("in the store " + store.Path()), std::string::npos) << query.output;
   const SToolRun registered =
       RunTool(store, {child::BuildPath("bin/orvane-regsvr"), child::BuildPath("lib/liborvane.so")});
-  EXPECT_NE(registered.output.find(store.Path() + " is refused, as " + why), std::string::npos)
+  EXPECT_NE(registered.output.find("the registry store is refused, as " + why), std::string::npos)
       << registered.output;
+  EXPECT_NE(registered.output.find("(store: " + store.Path() + ")"), std::string::npos) << registered.output;
 }
 
 }  // namespace

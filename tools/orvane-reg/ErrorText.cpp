@@ -10,8 +10,8 @@ namespace regtool {
 
 std::string RefusedStore() {
   const std::string reason = RegistryStoreRefusal();
-  if (reason.empty()) return "The registry store " + RegistryStorePath() + " cannot be read.";
-  return "The registry store " + RegistryStorePath() + " is refused: " + reason +
+  if (reason.empty()) return "The registry store cannot be read.";
+  return "The registry store is refused: " + reason +
          ". A process running as root uses only a store that no other user can change.";
 }
 
@@ -26,8 +26,8 @@ std::string Describe(LONG code) {
     case ERROR_BADKEY:
       return "Invalid key name.";
     case ERROR_BUSY:
-      return "The registry store " + RegistryStorePath() +
-             " is busy: another process holds it (a reader or a writer). Try again.";
+      return "The registry store is busy: another process holds it (a reader or a writer). Try "
+             "again.";
     case ERROR_CANTREAD:
       return RefusedStore();
     case ERROR_BADDB:

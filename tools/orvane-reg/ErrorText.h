@@ -7,8 +7,8 @@
 
 namespace regtool {
 
-// A message for a Win32 code, in reg.exe's words where it has them; a busy or refused store
-// is named, and a refusal says why.
+// A message for a Win32 code, in reg.exe's words where it has them; a refusal of the store
+// says why (the caller names the store).
 std::string Describe(LONG code);
 // Why a process running as root does not use the store, for ERROR_CANTREAD.
 std::string RefusedStore();

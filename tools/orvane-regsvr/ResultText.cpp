@@ -52,11 +52,12 @@ std::string ResultText(HRESULT result) {
   std::string text = code;
   for (const KnownResult& known : kKnownResults)
     if (known.result == result) text += std::string(" (") + known.text + ")";
-  // The registry's own failures name its store, and a refusal says why.
+  // The registry's own failures say who holds the store, or why it is refused (the caller
+  // names the store).
   if (result == HRESULT_FROM_WIN32(ERROR_BUSY))
-    text += ": the registry store " + RegistryStorePath() + " is held by another process";
+    text += ": the registry store is held by another process (a reader or a writer)";
   if (result == HRESULT_FROM_WIN32(ERROR_CANTREAD) && !RegistryStoreRefusal().empty())
-    text += ": the registry store " + RegistryStorePath() + " is refused, as " +
-            RegistryStoreRefusal() + " (root uses only a store no other user can change)";
+    text += ": the registry store is refused, as " + RegistryStoreRefusal() +
+            " (root uses only a store no other user can change)";
   return text;
 }
