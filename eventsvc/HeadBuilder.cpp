@@ -132,7 +132,7 @@ void CHeadBuilder::AppendRfc3164(const FILETIME& time, int32_t utcOffsetSeconds)
   const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
   const uint64_t secondOfDay = static_cast<uint64_t>(seconds - days * 86400);
   const CivilDate date = CivilFromDays(days);
-  Append(kMonths + (date.month - 1) * 3, 3);
+  Append(&kMonths[static_cast<size_t>(date.month - 1) * 3], 3);
   Append(date.day < 10 ? "  " : " ");
   AppendUnsigned(static_cast<uint64_t>(date.day));
   Append(' ');

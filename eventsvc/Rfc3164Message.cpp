@@ -10,7 +10,8 @@ namespace eventsvc {
 CRfc3164Message::CRfc3164Message(const EventFields& event, const EventContext& context) {
   CHeadBuilder head(m_head, kHeadCapacity);
   head.Append('<');
-  head.AppendUnsigned(static_cast<uint64_t>(kFacilityUser * 8 + SyslogSeverity(event.severity)));
+  head.AppendUnsigned(static_cast<uint64_t>(kFacilityUser) * 8 +
+                      static_cast<uint64_t>(SyslogSeverity(event.severity)));
   head.Append('>');
   head.AppendRfc3164(context.time, context.utcOffsetSeconds);
   head.Append(' ');

@@ -28,7 +28,7 @@ CSyslogMessage::CSyslogMessage(const EventFields& event, const EventContext& con
   const int severity = SyslogSeverity(event.severity);
   CHeadBuilder head(m_head, kHeadCapacity);
   head.Append('<');
-  head.AppendUnsigned(static_cast<uint64_t>(kFacilityUser * 8 + severity));
+  head.AppendUnsigned(static_cast<uint64_t>(kFacilityUser) * 8 + static_cast<uint64_t>(severity));
   head.Append(">1 ", 3);
   head.AppendRfc3339(context.time);
   head.Append(' ');

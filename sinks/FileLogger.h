@@ -48,7 +48,7 @@ class CFileLogger final : public CLogger {
   // Lines are numbered, stamped and copied into the active half of m_buffers under m_lock.
   // A full half is written to the stream under m_outputLock alone, so other threads go on
   // numbering and queueing lines into the other half while the system call runs.
-  static constexpr size_t kHalfSize = 64 * 1024;
+  static constexpr size_t kHalfSize = size_t{64} * 1024;
 
   size_t PlacePrefix(char* bodyStart);
   void Queue(const char* line, size_t length, const char* textOutside, size_t textLength);

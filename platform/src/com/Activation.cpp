@@ -65,7 +65,9 @@ bool IsProgIdName(const std::string& name) {
 bool ToUtf8(LPCOLESTR wide, std::string* narrow) {
   narrow->clear();
   for (; *wide != L'\0'; ++wide) {
-    const uint32_t c = static_cast<uint32_t>(*wide);
+    if (*wide < 0) return false;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a 32-bit wchar_t, not a char
+    const auto c = static_cast<uint32_t>(*wide);
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
     if (c < 0x80) {
       *narrow += static_cast<char>(c);

@@ -1,5 +1,6 @@
 #include <orvane/platform/AceRegistryConfiguration.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -172,7 +173,7 @@ int ACE_Configuration_Win32Registry::get_binary_value(const ACE_Configuration_Se
   std::string bytes;
   if (query(key, name, REG_BINARY, bytes) != 0) return -1;
   char* copy = new char[bytes.size() ? bytes.size() : 1];
-  std::memcpy(copy, bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), copy);  // binary: no terminator
   data = copy;
   length = bytes.size();
   return 0;
