@@ -4,7 +4,7 @@ BUILD     ?= build
 PREFIX    ?= /usr/local
 CMAKE_OPT ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz install uninstall deb clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz lint install uninstall deb clean
 
 all: build
 
@@ -43,6 +43,10 @@ bench: deps
 
 fuzz: deps
 	@scripts/run-fuzzers.sh $(BUILD)/fuzz $${FUZZ_SECONDS:-60}
+
+# The checks of .clang-tidy on the product's code.
+lint: build
+	@scripts/lint.sh $(BUILD) $(JOBS)
 
 # Builds only what it installs. The list of installed files is kept for make uninstall
 # (the build's own install_manifest.txt is rewritten by every cmake --install, tests' too).

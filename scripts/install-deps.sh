@@ -8,7 +8,7 @@ packages=(
   libace-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev liblog4cxx-dev libboost-log-dev
   rsyslog systemd
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
 )
 
 missing=()
