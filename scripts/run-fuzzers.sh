@@ -28,26 +28,43 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz-}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+if [[ "${FUZZ_MERGE:-0}" == 1 ]]; then
+  for target in "${targets[@]}"; do
+    mkdir -p "$build/corpus/$target"
+    "$build/fuzz/fuzz-$target" -merge=1 "$source_dir/fuzz/corpus/$target" "$build/corpus/$target"
+  done
+  exit 0
+fi
+
+# One fuzzer per core at a time: each still gets its SECONDS, the run takes less of the day.
+run_one() {
+  local target=$1
+  local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target"
+  mkdir -p "$corpus" "$artifacts"
+  # -close_fd_mask=3: the component's console and debugger outputs are not the fuzzer's.
+  "$build/fuzz/fuzz-$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    "$corpus" "$source_dir/fuzz/corpus/$target" 2>"$build/fuzz-$target.log"
+}
+
+echo "== ${#targets[@]} fuzzers for ${seconds}s each, $(nproc) at a time"
+declare -A pids
+for target in "${targets[@]}"; do
+  while [[ $(jobs -rp | wc -l) -ge $(nproc) ]]; do wait -n || true; done
+  run_one "$target" &
+  pids[$target]=$!
+done
+
 failed=()
 for target in "${targets[@]}"; do
-  corpus="$build/corpus/$target"
-  artifacts="$build/artifacts/$target"
-  mkdir -p "$corpus" "$artifacts"
-  binary="$build/fuzz/fuzz-$target"
-  if [[ "${FUZZ_MERGE:-0}" == 1 ]]; then
-    "$binary" -merge=1 "$source_dir/fuzz/corpus/$target" "$corpus"
-    continue
-  fi
-  echo "== fuzz-$target for ${seconds}s"
-  # -close_fd_mask=3: the component's console and debugger outputs are not the fuzzer's.
-  if ! "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -close_fd_mask=3 \
-       -print_final_stats=1 -artifact_prefix="$artifacts/" \
-       "$corpus" "$source_dir/fuzz/corpus/$target" 2>"$build/fuzz-$target.log"; then
-    failed+=("$target")
-    tail -n 60 "$build/fuzz-$target.log" >&2
-  fi
+  wait "${pids[$target]}" || failed+=("$target")
+done
+for target in "${targets[@]}"; do
+  echo "== fuzz-$target"
+  if [[ " ${failed[*]} " == *" $target "* ]]; then tail -n 60 "$build/fuzz-$target.log" >&2; fi
   grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$build/fuzz-$target.log" || true
-  echo "corpus: $(ls "$corpus" | wc -l) new + $(ls "$source_dir/fuzz/corpus/$target" | wc -l) regression inputs"
+  echo "corpus: $(ls "$build/corpus/$target" | wc -l) new + $(ls "$source_dir/fuzz/corpus/$target" | wc -l) regression inputs"
 done
 
 if [[ ${#failed[@]} -gt 0 ]]; then
