@@ -17,6 +17,7 @@
 #include "sinks/DebugLogger.h"
 #include "sinks/EventLogger.h"
 #include "sinks/FileLogger.h"
+#include "sinks/LineWriter.h"
 #include "sinks/NullLogger.h"
 
 namespace {
@@ -68,9 +69,15 @@ CLogRegistry::CLogRegistry()
       m_eventLogger(ConnectedEventLogger(m_applicationName)),
       m_debugLogger(new CDebugLogger(m_applicationName)),
       m_selection(OutputLoggers{m_nullLogger, m_consoleLogger, m_eventLogger, m_fileLogger,
-                                m_debugLogger}) {
+                                m_debugLogger}),
+      m_lineWriter(new CLineWriter()) {
   InterlockedIncrement(&s_liveCount);
   FillLevelTable(m_defaultTable, kDefaultLogLevel);
+  m_lineWriter->Serve(&m_consoleLogger->Buffer());
+  m_lineWriter->Serve(&m_fileLogger->Buffer());
+  m_lineWriter->Serve(&m_debugLogger->Buffer());
+  // Without the thread each line still goes out, on its caller.
+  m_lineWriter->Start();
   m_reloadThread.Watch(HKEY_LOCAL_MACHINE, kSettingsRootPath);
   m_reloadThread.Watch(HKEY_CLASSES_ROOT, EventServiceClassKey());
   m_reloadThread.Start(static_cast<DWORD>(m_reloadTime));
@@ -79,6 +86,8 @@ CLogRegistry::CLogRegistry()
 CLogRegistry::~CLogRegistry() {
   m_reloadThread.Stop();
   OrvaneWithdrawProcessStatus();
+  // The loggers write out what is left as they go.
+  delete m_lineWriter;
 
   for (auto& module : m_modules) delete module.second;
   m_modules.clear();
@@ -107,12 +116,16 @@ void CLogRegistry::BeforeFork() {
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_lock.acquire();
   g_forkingRegistry->m_reloadThread.LockForFork();
-  g_forkingRegistry->m_fileLogger->LockForFork();
+  g_forkingRegistry->m_consoleLogger->Buffer().LockForFork();
+  g_forkingRegistry->m_fileLogger->Buffer().LockForFork();
+  g_forkingRegistry->m_debugLogger->Buffer().LockForFork();
 }
 
 void CLogRegistry::AfterForkInParent() {
   if (g_forkingRegistry == nullptr) return;
-  g_forkingRegistry->m_fileLogger->UnlockAfterFork();
+  g_forkingRegistry->m_debugLogger->Buffer().UnlockAfterFork(false);
+  g_forkingRegistry->m_fileLogger->Buffer().UnlockAfterFork(false);
+  g_forkingRegistry->m_consoleLogger->Buffer().UnlockAfterFork(false);
   g_forkingRegistry->m_reloadThread.UnlockAfterFork();
   g_forkingRegistry->m_lock.release();
 }
@@ -120,10 +133,15 @@ void CLogRegistry::AfterForkInParent() {
 // The child's one thread did not take the parent's lock as far as the mutex can tell (it
 // has another thread id), so it cannot release it: the child starts on a fresh lock. The
 // parent's reload thread is not in the child: the child gets one of its own, so that a
-// forked worker follows the settings as any process does.
+// forked worker follows the settings as any process does. The line writer is not restarted:
+// the child drops the parent's queued lines (the parent writes them), and writes its own on
+// the logging threads (see CLineWriter::ForgetThreadAfterFork).
 void CLogRegistry::AfterForkInChild() {
   if (g_forkingRegistry == nullptr) return;
-  g_forkingRegistry->m_fileLogger->UnlockAfterFork();
+  g_forkingRegistry->m_lineWriter->ForgetThreadAfterFork();
+  g_forkingRegistry->m_debugLogger->Buffer().UnlockAfterFork(true);
+  g_forkingRegistry->m_fileLogger->Buffer().UnlockAfterFork(true);
+  g_forkingRegistry->m_consoleLogger->Buffer().UnlockAfterFork(true);
   new (&g_forkingRegistry->m_lock) ACE_Recursive_Thread_Mutex();
   g_forkingRegistry->m_reloadThread.UnlockAfterFork();
   g_forkingRegistry->m_reloadThread.RestartInChild();
@@ -132,8 +150,14 @@ void CLogRegistry::AfterForkInChild() {
 void CLogRegistry::PrepareForProcessExit() {
   m_reloadThread.Stop();
   OrvaneWithdrawProcessStatus();
+  m_lineWriter->RequestStop();
+  FlushOutputs();
+}
+
+void CLogRegistry::FlushOutputs() {
+  m_consoleLogger->Flush();
   m_fileLogger->Flush();
-  std::fflush(stdout);
+  m_debugLogger->Flush();
 }
 
 const ACE_TCHAR* CLogRegistry::name() { return "CLogRegistry"; }
@@ -213,21 +237,16 @@ HRESULT CLogRegistry::Reload() {
       hr = S_OK;
     }
   }
-  if (SUCCEEDED(hr)) {
-    m_fileLogger->Flush();
-    PublishStatus();
-  }
-  // Lines reach their file at least once per reload period, not only when a buffer fills,
-  // so while a file is open the periodic passes go on; a failed load is tried again at the
+  if (SUCCEEDED(hr)) PublishStatus();
+  // The line writer writes lines out on its own; only a failed load is tried again at the
   // next period.
-  m_reloadThread.SetPeriodicPassesNeeded(FAILED(hr) || m_fileLogger->HasFile());
+  m_reloadThread.SetPeriodicPassesNeeded(FAILED(hr));
   return hr;
 }
 
 HRESULT CLogRegistry::ReloadIfChanged(DWORD unchangedSince) {
   Guard guard(m_lock);
   if (unchangedSince == 0 || unchangedSince != m_loadedUnderNotice) return Reload();
-  m_fileLogger->Flush();
   return S_OK;
 }
 

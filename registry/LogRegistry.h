@@ -30,6 +30,7 @@ class CConsoleLogger;
 class CFileLogger;
 class CEventLogger;
 class CDebugLogger;
+class CLineWriter;
 
 class CLogRegistry {
  public:
@@ -47,8 +48,8 @@ class CLogRegistry {
   HRESULT Reload();
   // The reload thread's pass: a Reload, unless nothing it would read has changed since the
   // last one (unchangedSince is the reload thread's notice serial under which the watched
-  // keys stayed as they were; see CReloadThread). Such a load would change nothing, so only
-  // what a load does besides reading is done: buffered file lines are handed on.
+  // keys stayed as they were; see CReloadThread). Such a load would change nothing and is
+  // skipped: the line writer writes the lines out on its own.
   HRESULT ReloadIfChanged(DWORD unchangedSince);
 
   // The application name, as the loggers print it; "" before RegisterApplication.
@@ -66,9 +67,11 @@ class CLogRegistry {
   // Registries alive in the process: 0 or 1 unless something went wrong.
   static LONG LiveCount() { return s_liveCount; }
 
-  // At process exit other threads may still be logging: stop the reload thread and hand
-  // buffered lines to their files, but free nothing.
+  // At process exit other threads may still be logging: stop the reload thread and the line
+  // writer and write out the queued lines, but free nothing.
   void PrepareForProcessExit();
+  // Writes out now every line queued for the console, the file and the debugger output.
+  void FlushOutputs();
 
   // Reading steps of a load; public so that they run on any ACE configuration store.
   void ReadGlobalSettings(ACE_Configuration& config, const ACE_Configuration_Section_Key& root);
@@ -119,6 +122,8 @@ class CLogRegistry {
   CEventLogger* const m_eventLogger;  // null when the event service could not be reached
   CDebugLogger* const m_debugLogger;
   COutputSelection m_selection;
+  // Writes the console, file and debugger lines out, on a thread of its own.
+  CLineWriter* const m_lineWriter;
 
   static LONG s_liveCount;
 };

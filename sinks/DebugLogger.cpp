@@ -1,5 +1,7 @@
 #include "sinks/DebugLogger.h"
 
+#include <cstring>
+
 #include <orvane/platform/kernel.h>
 
 #include "sinks/LineBuilder.h"
@@ -17,6 +19,17 @@ void CDebugLogger::Write(const char* moduleName, int level, const char* text) {
   builder.Append("] ", 2);
   builder.Append(text);
   builder.Append('\n');
-  line[builder.Length()] = '\0';
-  OutputDebugStringA(line);
+  bool writeThrough = false;
+  if (char* out = m_buffer.BeginLine(builder.Length(), &writeThrough)) {
+    std::memcpy(out, line, builder.Length());
+    m_buffer.EndLine(builder.Length());
+    return;
+  }
+  // No memory for the queue: the one call that the debugger output takes, as before there
+  // were buffers.
+  if (writeThrough) {
+    line[builder.Length()] = '\0';
+    OutputDebugStringA(line);
+  }
+  m_buffer.EndLine(0);
 }

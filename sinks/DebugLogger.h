@@ -1,8 +1,10 @@
-// Logger type 4: lines on the debugger output, one OutputDebugStringA call each.
+// Logger type 4: lines on the debugger output (standard error), queued and written out in
+// batches of whole lines.
 #pragma once
 
 #include "sinks/ApplicationName.h"
 #include "sinks/Logger.h"
+#include "sinks/OutputBuffer.h"
 
 class CDebugLogger final : public CLogger {
  public:
@@ -14,6 +16,12 @@ class CDebugLogger final : public CLogger {
 
   void Write(const char* moduleName, int level, const char* text) override;
 
+  // Writes every queued line out now.
+  void Flush() { m_buffer.Flush(); }
+  // The queue the line writer takes the lines from.
+  COutputBuffer& Buffer() { return m_buffer; }
+
  private:
   const CApplicationName& m_applicationName;
+  COutputBuffer m_buffer{ORVANE_STANDARD_ERROR};
 };

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include <orvane/platform/kernel.h>
 
@@ -14,64 +13,44 @@ namespace {
 constexpr size_t kPrefixRoom = 32;
 constexpr size_t kHeaderField = 30;
 constexpr size_t kLineBuffer = 1024;
+
+struct OpenRequest {
+  const char* path;
+  bool truncate;
+  int error;
+};
+
+ORVANE_OUTPUT OpenRequested(void* context) {
+  OpenRequest* request = static_cast<OpenRequest*>(context);
+  request->error = ENOENT;
+  if (request->path == nullptr || *request->path == '\0') return ORVANE_NO_OUTPUT;
+  const ORVANE_OUTPUT opened = OrvaneOpenOutputFile(request->path, request->truncate ? TRUE : FALSE);
+  request->error = opened == ORVANE_NO_OUTPUT ? errno : 0;
+  return opened;
+}
+
+ORVANE_OUTPUT NoFile(void*) { return ORVANE_NO_OUTPUT; }
+
 }  // namespace
 
-CFileLogger::~CFileLogger() { CloseFile(); }
+CFileLogger::~CFileLogger() {
+  const ORVANE_OUTPUT last = m_buffer.ReplaceOutput(&NoFile, nullptr);
+  if (last != ORVANE_NO_OUTPUT) OrvaneCloseOutput(last);
+}
 
 HRESULT CFileLogger::Open(const char* path, bool truncate) {
-  std::lock_guard<CSpinLock> guard(m_lock);
-  std::lock_guard<std::mutex> output(m_outputLock);
-  CloseFile();
-  if (path == nullptr || *path == '\0') {
-    m_openError = ENOENT;
-    return E_FAIL;
-  }
-  if (!m_buffers) {
-    m_buffers.reset(new (std::nothrow) char[2 * kHalfSize]);
-    if (!m_buffers) return E_FAIL;
-    m_active = m_buffers.get();
-  }
-  m_file = std::fopen(path, truncate ? "w" : "a");
-  m_openError = m_file == nullptr ? errno : 0;
-  if (m_file == nullptr) return E_FAIL;
-  // The halves are the stream's buffer; the stream itself writes each one straight through.
-  std::setvbuf(m_file, nullptr, _IONBF, 0);
-  return S_OK;
+  // The old file's lines are written out before the new one is opened, so that a reopen of
+  // the same name with truncation starts from an empty file.
+  OpenRequest request{path, truncate, 0};
+  const ORVANE_OUTPUT previous = m_buffer.ReplaceOutput(&OpenRequested, &request);
+  if (previous != ORVANE_NO_OUTPUT) OrvaneCloseOutput(previous);
+  m_openError.store(request.error);
+  return HasFile() ? S_OK : E_FAIL;
 }
 
-int CFileLogger::OpenError() const {
-  std::lock_guard<CSpinLock> guard(m_lock);
-  return m_openError;
-}
+bool CFileLogger::HasFile() const { return m_buffer.Output() != ORVANE_NO_OUTPUT; }
 
-bool CFileLogger::HasFile() const {
-  std::lock_guard<CSpinLock> guard(m_lock);
-  return m_file != nullptr;
-}
-
-void CFileLogger::Flush() {
-  std::lock_guard<CSpinLock> guard(m_lock);
-  std::lock_guard<std::mutex> output(m_outputLock);
-  WriteOutActive();
-}
-
-void CFileLogger::LockForFork() {
-  m_lock.lock();
-  m_outputLock.lock();
-  WriteOutActive();
-}
-
-void CFileLogger::UnlockAfterFork() {
-  m_outputLock.unlock();
-  m_lock.unlock();
-}
-
-void CFileLogger::CloseFile() {
-  if (m_file == nullptr) return;
-  WriteOutActive();
-  std::fclose(m_file);
-  m_file = nullptr;
-}
+int CFileLogger::OpenError() const { return m_openError.load(); }
 
 void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   if (text == nullptr) text = "";
@@ -91,53 +70,43 @@ void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   body.Append(' ');
 
   const size_t textLength = std::strlen(text);
-  const char* textOutside = nullptr;
-  if (textLength + 1 <= body.Remaining()) {
+  const bool textInside = textLength + 1 <= body.Remaining();
+  if (textInside) {
     body.Append(text, textLength);
     body.Append('\n');
-  } else {
-    textOutside = text;
   }
-  const size_t outsideLength = textOutside != nullptr ? textLength + 1 : 0;
-  const size_t longestLine = kPrefixRoom + body.Length() + outsideLength;
+  const size_t outsideLength = textInside ? 0 : textLength + 1;
 
-  std::unique_lock<CSpinLock> lock(m_lock);
-  if (m_file == nullptr) return;
-
-  if (longestLine <= kHalfSize - m_activeLength) {
-    const size_t prefixLength = PlacePrefix(bodyStart);
-    Queue(bodyStart - prefixLength, prefixLength + body.Length(), textOutside, textLength);
+  bool writeThrough = false;
+  char* const out = m_buffer.BeginLine(kPrefixRoom + body.Length() + outsideLength, &writeThrough);
+  if (out == nullptr && !writeThrough) {  // no file open: dropped, unnumbered
+    m_buffer.EndLine(0);
     return;
   }
-
-  // The active half is full: switch halves. The other half's write, if one is still
-  // running, must end first; then this half is written while others queue lines.
-  const char* const full = m_active;
-  const size_t fullLength = m_activeLength;
-  std::unique_lock<std::mutex> output(m_outputLock);
-  m_active = full == m_buffers.get() ? m_buffers.get() + kHalfSize : m_buffers.get();
-  m_activeLength = 0;
   const size_t prefixLength = PlacePrefix(bodyStart);
-  if (longestLine > kHalfSize) {
-    // Longer than a half: the line goes to the stream in pieces, after the full half and
-    // before any later line, since both locks are held.
-    WriteOut(full, fullLength);
-    WriteOut(bodyStart - prefixLength, prefixLength + body.Length());
-    if (textOutside != nullptr) {
-      WriteOut(textOutside, textLength);
-      WriteOut("\n", 1);
+  const char* const start = bodyStart - prefixLength;
+  const size_t length = prefixLength + body.Length();
+  if (writeThrough) {
+    m_buffer.WriteThrough(start, length);
+    if (!textInside) {
+      m_buffer.WriteThrough(text, textLength);
+      m_buffer.WriteThrough("\n", 1);
     }
+    m_buffer.EndLine(0);
     return;
   }
-  Queue(bodyStart - prefixLength, prefixLength + body.Length(), textOutside, textLength);
-  lock.unlock();
-  WriteOut(full, fullLength);
+  std::memcpy(out, start, length);
+  if (!textInside) {
+    std::memcpy(out + length, text, textLength);
+    out[length + textLength] = '\n';
+  }
+  m_buffer.EndLine(length + outsideLength);
 }
 
-// Takes the line's number and time (m_lock held) and writes "<number>\t<time>\t" just in
-// front of the body; returns its length.
+// Takes the line's number and time (the buffer locked) and writes "<number>\t<time>\t" just
+// in front of the body; returns its length.
 size_t CFileLogger::PlacePrefix(char* bodyStart) {
-  const int32_t number = static_cast<int32_t>(m_lineCount++);
+  const int32_t number = static_cast<int32_t>(m_buffer.TakeLineNumber());
   char prefix[kPrefixRoom];
   CLineBuilder builder(prefix, sizeof prefix);
   builder.AppendDecimal(number);
@@ -146,29 +115,4 @@ size_t CFileLogger::PlacePrefix(char* bodyStart) {
   builder.Append('\t');
   std::memcpy(bodyStart - builder.Length(), prefix, builder.Length());
   return builder.Length();
-}
-
-// Copies a line that fits into the active half (m_lock held); textOutside, when there is
-// one, ends the line and takes its newline.
-void CFileLogger::Queue(const char* line, size_t length, const char* textOutside,
-                        size_t textLength) {
-  char* out = m_active + m_activeLength;
-  std::memcpy(out, line, length);
-  m_activeLength += length;
-  if (textOutside != nullptr) {
-    std::memcpy(out + length, textOutside, textLength);
-    out[length + textLength] = '\n';
-    m_activeLength += textLength + 1;
-  }
-}
-
-// Both locks held (or the destructor running). Nothing is queued while no file is open.
-void CFileLogger::WriteOutActive() {
-  if (m_file != nullptr) WriteOut(m_active, m_activeLength);
-  m_activeLength = 0;
-}
-
-// m_outputLock held (or the destructor running). Failed writes lose their lines.
-void CFileLogger::WriteOut(const char* data, size_t length) {
-  if (length > 0) fwrite_unlocked(data, 1, length, m_file);
 }

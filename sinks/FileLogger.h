@@ -1,17 +1,14 @@
 // Logger type 3: numbered lines in a text file.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <mutex>
+#include <atomic>
 
 #include <orvane/platform/types.h>
 
 #include "sinks/ApplicationName.h"
 #include "sinks/LocalTimeCache.h"
-#include "sinks/SpinLock.h"
 #include "sinks/Logger.h"
+#include "sinks/OutputBuffer.h"
 
 class CFileLogger final : public CLogger {
  public:
@@ -24,7 +21,7 @@ class CFileLogger final : public CLogger {
   CFileLogger(const CFileLogger&) = delete;
   CFileLogger& operator=(const CFileLogger&) = delete;
 
-  // Closes the current file (its lines reach the disk), then opens path for writing:
+  // Closes the current file (its queued lines written first), then opens path for writing:
   // emptied when truncate is true, appended to otherwise. S_OK, or E_FAIL with no file open.
   // The line numbering goes on across files.
   HRESULT Open(const char* path, bool truncate);
@@ -37,37 +34,20 @@ class CFileLogger final : public CLogger {
   // files stay 0..N-1 for the N lines written.
   void Write(const char* moduleName, int level, const char* text) override;
 
-  // Hands every queued line to the file now (a reload pass and process exit do this).
-  void Flush();
-  // Around fork: the lock is held across it, with nothing queued, so that neither process
-  // inherits a lock held by a thread it lacks, nor the other's queued lines.
-  void LockForFork();
-  void UnlockAfterFork();
+  // Writes every queued line to the file now.
+  void Flush() { m_buffer.Flush(); }
+  // The queue the line writer takes the lines from.
+  COutputBuffer& Buffer() { return m_buffer; }
 
  private:
-  // Lines are numbered, stamped and copied into the active half of m_buffers under m_lock.
-  // A full half is written to the stream under m_outputLock alone, so other threads go on
-  // numbering and queueing lines into the other half while the system call runs.
-  static constexpr size_t kHalfSize = size_t{64} * 1024;
-
   size_t PlacePrefix(char* bodyStart);
-  void Queue(const char* line, size_t length, const char* textOutside, size_t textLength);
-  void WriteOutActive();
-  void WriteOut(const char* data, size_t length);
-  void CloseFile();
 
   const CApplicationName& m_applicationName;
-  // Held for a few tens of nanoseconds per line, so a spinning lock: a sleeping mutex costs
-  // a wake-up per hand-over under contention. It guards every field; m_file changes only
-  // under both locks.
-  mutable CSpinLock m_lock;
-  std::mutex m_outputLock;  // the stream's writes; taken after m_lock, never before it
-  FILE* m_file = nullptr;
-  int m_openError = 0;
-  // 32-bit, printed signed as the line's number; kept unsigned so that it wraps, not overflows.
-  uint32_t m_lineCount = 0;
-  CLocalTimeCache m_clock;
-  std::unique_ptr<char[]> m_buffers;  // two halves, allocated by the first Open
-  char* m_active = nullptr;
-  size_t m_activeLength = 0;
+  // Lines are numbered (the buffer's line numbers, printed signed), stamped and copied in
+  // under the buffer's lock; the line writer's thread writes them to the file.
+  COutputBuffer m_buffer{ORVANE_NO_OUTPUT};
+  // Under the buffer's lock. Read by every line, written once a second: a cache line of its
+  // own keeps it from moving between the logging threads' cores with the counters.
+  alignas(64) CLocalTimeCache m_clock;
+  std::atomic<int> m_openError{0};
 };

@@ -111,6 +111,6 @@ void CLineBuilder::Flush() {
 }
 
 void CLineBuilder::Spill() {
-  if (m_length > 0) fwrite_unlocked(m_buffer, 1, m_length, m_spill);
+  if (m_length > 0) m_spill(m_spillContext, m_buffer, m_length);
   m_length = 0;
 }

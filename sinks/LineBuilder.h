@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 struct LocalTimeFields;
@@ -13,10 +12,11 @@ class CLineBuilder {
  public:
   // Appends past capacity are cut: the line keeps its first capacity characters.
   CLineBuilder(char* buffer, size_t capacity) : m_buffer(buffer), m_capacity(capacity) {}
-  // Appends past capacity write the buffer to the stream, which the caller holds locked
-  // (flockfile or a lock of its own), so nothing is cut; Flush writes the rest.
-  CLineBuilder(char* buffer, size_t capacity, FILE* spillTo)
-      : m_buffer(buffer), m_capacity(capacity), m_spill(spillTo) {}
+  // Appends past capacity hand the buffer to spill, so nothing is cut; Flush hands over the
+  // rest.
+  typedef void (*SpillFunction)(void* context, const char* data, size_t length);
+  CLineBuilder(char* buffer, size_t capacity, SpillFunction spill, void* context)
+      : m_buffer(buffer), m_capacity(capacity), m_spill(spill), m_spillContext(context) {}
   // Goes on after the length characters already in buffer (a cut header, for instance).
   CLineBuilder(char* buffer, size_t capacity, size_t length)
       : m_buffer(buffer), m_capacity(capacity), m_length(length < capacity ? length : capacity) {}
@@ -51,7 +51,7 @@ class CLineBuilder {
   size_t Length() const { return m_length; }
   size_t Remaining() const { return m_capacity - m_length; }
   const char* Data() const { return m_buffer; }
-  // Writes what the buffer holds to the spill stream (no-op without one).
+  // Hands what the buffer holds to spill (no-op without one).
   void Flush();
 
  private:
@@ -61,5 +61,6 @@ class CLineBuilder {
   char* m_buffer;
   size_t m_capacity;
   size_t m_length = 0;
-  FILE* m_spill = nullptr;
+  SpillFunction m_spill = nullptr;
+  void* m_spillContext = nullptr;
 };

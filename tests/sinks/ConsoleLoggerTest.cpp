@@ -14,6 +14,7 @@ std::string WriteToConsole(const char* module, int level, const char* text) {
   CConsoleLogger console(TestApplicationName());
   OutputCapture out(STDOUT_FILENO);
   console.Write(module, level, text);
+  console.Flush();
   return out.Take();
 }
 }  // namespace
@@ -56,6 +57,7 @@ TEST(ConsoleLogger, FlagsApplyFromTheNextLine) {
   console.Write("netio", 35, "two");
   g_threadId.store(false);
   console.Write("netio", 35, "three");
+  console.Flush();
   char thread[32];
   snprintf(thread, sizeof thread, "Thread[%x] ", static_cast<unsigned>(GetCurrentThreadId()));
   EXPECT_EQ(out.Take(), std::string("[#Info     Billing(netio)] one\n[") + thread +

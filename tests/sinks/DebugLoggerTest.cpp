@@ -14,6 +14,7 @@ std::string WriteToDebugger(const char* module, int level, const char* text) {
   CDebugLogger debug(TestApplicationName());
   OutputCapture err(STDERR_FILENO);
   debug.Write(module, level, text);
+  debug.Flush();
   return err.Take();
 }
 }  // namespace

@@ -104,12 +104,13 @@ TEST(LineBuilder, BoundedBuilderKeepsTheFirstCharacters) {
 }
 
 TEST(LineBuilder, SpillingBuilderWritesEverythingInOrder) {
-  FILE* stream = std::tmpfile();
-  ASSERT_NE(stream, nullptr);
+  std::string written;
   std::string expected;
   {
     char buffer[7];
-    CLineBuilder builder(buffer, sizeof buffer, stream);
+    CLineBuilder builder(buffer, sizeof buffer, [](void* into, const char* data, size_t length) {
+      static_cast<std::string*>(into)->append(data, length);
+    }, &written);
     for (int i = 0; i < 50; ++i) {
       builder.Append("item");
       builder.AppendDecimal(i);
@@ -118,9 +119,5 @@ TEST(LineBuilder, SpillingBuilderWritesEverythingInOrder) {
     }
     builder.Flush();
   }
-  std::rewind(stream);
-  std::string written;
-  for (int c; (c = std::fgetc(stream)) != EOF;) written += static_cast<char>(c);
-  std::fclose(stream);
   EXPECT_EQ(written, expected);
 }

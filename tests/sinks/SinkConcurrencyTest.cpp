@@ -16,6 +16,7 @@
 #include "sinks/ConsoleLogger.h"
 #include "sinks/DebugLogger.h"
 #include "sinks/FileLogger.h"
+#include "sinks/LineWriter.h"
 
 namespace {
 constexpr int kThreads = 8;
@@ -68,6 +69,9 @@ TEST(SinkConcurrency, FileLinesAreWholeAndNumberedInOrderWhileFilesChange) {
   {
     CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(paths[0].c_str(), true), S_OK);
+    CLineWriter writer;  // writes out while lines come and files change
+    writer.Serve(&file.Buffer());
+    ASSERT_TRUE(writer.Start());
     std::atomic<int> written{0};
     std::thread switcher([&] {
       // Reopens under the writers' feet, as a configuration pass may.
@@ -128,9 +132,14 @@ TEST(SinkConcurrency, ConsoleLinesNeverInterleave) {
   CLineFlags flags(true, true);
   CConsoleLogger console(TestApplicationName());
   OutputCapture out(STDOUT_FILENO);
+  CLineWriter writer;
+  writer.Serve(&console.Buffer());
+  ASSERT_TRUE(writer.Start());
   RunTogether([&](int t) {
     for (int i = 0; i < kLinesPerThread; ++i) console.Write("netio", 35, TextOf(t, i).c_str());
   });
+  writer.RequestStop();
+  ASSERT_TRUE(writer.WaitForEnd(INFINITE));
   ExpectWholeOrderedLines(TextsOf(out.Take()), kThreads * kLinesPerThread);
 }
 
@@ -140,10 +149,15 @@ TEST(SinkConcurrency, DebuggerLinesNeverInterleave) {
   CDebugLogger debug(TestApplicationName());
   OutputCapture err(STDERR_FILENO);
   constexpr int kShortLines = 500;
+  CLineWriter writer;
+  writer.Serve(&debug.Buffer());
+  ASSERT_TRUE(writer.Start());
   RunTogether([&](int t) {
     // Short texts only: a long one is cut, which has its own test.
     for (int i = 0; i < kShortLines; ++i) debug.Write("netio", 35, TextOf(t, i * 5 + 1).c_str());
   });
+  writer.RequestStop();
+  ASSERT_TRUE(writer.WaitForEnd(INFINITE));
   std::map<int, int> counts;
   for (const std::string& text : TextsOf(err.Take())) {
     const int thread = std::stoi(text.substr(1));

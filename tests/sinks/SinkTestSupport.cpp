@@ -11,6 +11,14 @@
 #include "sinks/LocalTimeCache.h"
 #include "sinks/Logger.h"
 
+namespace {
+// The sink tests write their loggers' lines out themselves (Flush, or the writer's stop)
+// before they read a capture: it need not wait for them.
+struct NoWaitForQueuedLines {
+  NoWaitForQueuedLines() { OutputCapture::SetFlushHook([] {}); }
+} g_noWait;
+}  // namespace
+
 CLineFlags::CLineFlags(bool timestamp, bool threadId)
     : m_savedTimestamp(g_timestamp.load()), m_savedThreadId(g_threadId.load()) {
   g_timestamp.store(timestamp);

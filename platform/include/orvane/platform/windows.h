@@ -4,5 +4,6 @@
 #include "types.h"
 #include "unknwn.h"
 #include "kernel.h"
+#include "output.h"
 #include "registry.h"
 #include "com.h"

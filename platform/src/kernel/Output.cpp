@@ -1,0 +1,79 @@
+// The component's outputs as plain descriptors.
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <orvane/platform/kernel.h>
+#include <orvane/platform/output.h>
+
+namespace {
+
+DWORD Win32ErrorOfOpen(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES: case EPERM: case EROFS: return ERROR_ACCESS_DENIED;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_CANTOPEN;
+  }
+}
+
+DWORD Win32ErrorOfWrite(int error) {
+  switch (error) {
+    case EPIPE: case ECONNRESET: return ERROR_NO_DATA;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
+}  // namespace
+
+WINBASEAPI ORVANE_OUTPUT WINAPI OrvaneOpenOutputFile(LPCSTR path, BOOL truncate) {
+  if (path == nullptr || *path == '\0') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return ORVANE_NO_OUTPUT;
+  }
+  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+  int fd;
+  do {
+    fd = ::open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    SetLastError(Win32ErrorOfOpen(errno));
+    return ORVANE_NO_OUTPUT;
+  }
+  return fd;
+}
+
+WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output) {
+  if (output < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // Linux closes the descriptor even when close reports EINTR: never retry.
+  if (::close(output) == 0 || errno == EINTR) return TRUE;
+  SetLastError(ERROR_WRITE_FAULT);
+  return FALSE;
+}
+
+WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data, DWORD length,
+                                         LPDWORD written) {
+  const char* bytes = static_cast<const char*>(data);
+  DWORD done = 0;
+  int error = 0;
+  while (done < length) {
+    const ssize_t n = ::write(output, bytes + done, length - done);
+    if (n > 0) {
+      done += static_cast<DWORD>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+  }
+  if (written != nullptr) *written = done;
+  if (error == 0) return TRUE;
+  SetLastError(Win32ErrorOfWrite(error));
+  return FALSE;
+}

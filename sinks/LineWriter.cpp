@@ -1,0 +1,158 @@
+#include "sinks/LineWriter.h"
+
+#include <chrono>
+
+#include "sinks/OutputBuffer.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+const Clock::duration kPeriod = std::chrono::milliseconds(CLineWriter::kWriteOutPeriodMs);
+
+const char kThreadName[] = "OrvaneWriter";
+const ULONG_PTR kThreadNameRecord = 0x1000;
+const ULONG_PTR kCallingThread = 0xFFFFFFFFu;
+
+DWORD MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<DWORD>(left);
+}
+
+}  // namespace
+
+CLineWriter::~CLineWriter() {
+  RequestStop();
+  WaitForEnd(INFINITE);
+  if (HANDLE thread = m_thread.exchange(nullptr)) CloseHandle(thread);
+  if (m_wake != nullptr) CloseHandle(m_wake);
+}
+
+void CLineWriter::Serve(COutputBuffer* buffer) {
+  if (m_bufferCount == kMaxBuffers) return;
+  m_buffers[m_bufferCount++] = buffer;
+  buffer->SetWriter(this);
+}
+
+bool CLineWriter::Start() {
+  if (m_stop.load()) return false;  // stopped for good: a last load must not start it again
+  int absent = kAbsent;
+  if (!m_state.compare_exchange_strong(absent, kWorking)) return true;  // running, or starting
+  if (HANDLE ended = m_thread.exchange(nullptr)) CloseHandle(ended);
+  if (m_wake == nullptr) m_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  unsigned id = 0;
+  HANDLE thread = m_wake == nullptr ? nullptr : reinterpret_cast<HANDLE>(_beginthreadex(
+                                                    nullptr, 0, &CLineWriter::ThreadMain, this, 0, &id));
+  if (thread == nullptr) {
+    m_state.store(kAbsent);
+    return false;
+  }
+  m_thread.store(thread);
+  return true;
+}
+
+void CLineWriter::ForgetThreadAfterFork() {
+  m_stop.store(true);
+  m_state.store(kAbsent);
+}
+
+// The buffers store their change and then read the writer's state; the writer stores its
+// state and then looks for work. Neither side pays for a full barrier on every line, so each
+// may miss the other's latest store for a moment: the writer never waits longer than one
+// period before it looks again (see SleepUntilLine). Of the callers that find it asleep, one
+// wakes it.
+void CLineWriter::ChunksWaiting() {
+  const int state = m_state.load(std::memory_order_relaxed);
+  if (state == kPolling || state == kIdle) Wake(state);
+}
+
+void CLineWriter::Wake(int asleep) {
+  if (m_state.compare_exchange_strong(asleep, kWorking)) Signal();
+}
+
+void CLineWriter::Signal() {
+  if (m_wake != nullptr) SetEvent(m_wake);
+}
+
+void CLineWriter::RequestStop() {
+  m_stop.store(true);
+  Signal();
+}
+
+bool CLineWriter::WaitForEnd(DWORD milliseconds) {
+  HANDLE thread = m_thread.load();
+  return thread == nullptr || WaitForSingleObject(thread, milliseconds) != WAIT_TIMEOUT;
+}
+
+unsigned STDMETHODCALLTYPE CLineWriter::ThreadMain(void* self) {
+  const ULONG_PTR arguments[4] = {kThreadNameRecord, reinterpret_cast<ULONG_PTR>(kThreadName),
+                                  kCallingThread, 0};
+  RaiseException(MS_VC_EXCEPTION_THREAD_NAME, 0, 4, arguments);
+  CLineWriter* writer = static_cast<CLineWriter*>(self);
+  writer->Run();
+  // From here on, callers that find no room write the queue out themselves.
+  writer->m_state.store(kAbsent);
+  return 0;
+}
+
+bool CLineWriter::AnyQueued() const {
+  for (int i = 0; i < m_bufferCount; ++i)
+    if (m_buffers[i]->HasQueuedLines()) return true;
+  return false;
+}
+
+bool CLineWriter::AnyFullChunks() const {
+  for (int i = 0; i < m_bufferCount; ++i)
+    if (m_buffers[i]->HasFullChunks()) return true;
+  return false;
+}
+
+bool CLineWriter::WriteOutAll(bool partial) {
+  bool wrote = false;
+  for (int i = 0; i < m_bufferCount; ++i) wrote = m_buffers[i]->WriteOut(partial) || wrote;
+  return wrote;
+}
+
+// One more period before the wait without a timeout: a line whose caller did not see the
+// writer fall asleep is found then.
+void CLineWriter::SleepUntilLine() {
+  m_state.store(kIdle);
+  for (DWORD wait = kWriteOutPeriodMs; !m_stop.load() && !AnyQueued(); wait = INFINITE)
+    WaitForSingleObject(m_wake, wait);
+  m_state.store(kWorking);
+}
+
+void CLineWriter::WaitUntilDue(DWORD milliseconds, bool wakeForFullChunks) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    m_state.store(kPolling);
+    if (m_stop.load() || (wakeForFullChunks && AnyFullChunks())) break;
+    const DWORD left = MillisecondsUntil(deadline);
+    if (left == 0) break;
+    WaitForSingleObject(m_wake, left);
+  }
+  m_state.store(kWorking);
+}
+
+// Every line is written out at most one period after it was queued. While lines come, the
+// thread wakes once a period (and when half a buffer is full); a line after a quiet period
+// wakes it and goes out at once; after a period with nothing to write it sleeps for good.
+void CLineWriter::Run() {
+  Clock::time_point due = Clock::now();
+  Clock::time_point lastLines = due - kPeriod;
+  bool wakeForFullChunks = true;
+  while (!m_stop.load()) {
+    if (!AnyQueued() && Clock::now() - lastLines >= kPeriod) {
+      SleepUntilLine();
+      due = Clock::now();
+      continue;
+    }
+    WaitUntilDue(MillisecondsUntil(due), wakeForFullChunks);
+    const bool periodic = Clock::now() >= due;
+    const bool wrote = WriteOutAll(periodic);
+    // Full chunks that another thread is writing out would wake this one over and over.
+    wakeForFullChunks = wrote || periodic;
+    if (wrote) lastLines = Clock::now();
+    if (periodic) due = Clock::now() + kPeriod;
+  }
+  WriteOutAll(true);
+}

@@ -1,0 +1,255 @@
+#include "sinks/OutputBuffer.h"
+
+#include <new>
+
+#include "sinks/LineWriter.h"
+
+COutputBuffer::COutputBuffer(ORVANE_OUTPUT output)
+    : m_memory(new (std::nothrow) char[kChunkCount * kChunkSize]), m_output(output) {
+  for (int i = 0; i < kChunkCount; ++i) {
+    m_state[i].store(kFree, std::memory_order_relaxed);
+    m_length[i].store(0, std::memory_order_relaxed);
+  }
+}
+
+COutputBuffer::~COutputBuffer() { Flush(); }
+
+// m_lock held, and still held on return, unless the line goes out through WriteThrough.
+char* COutputBuffer::BeginLineSlowly(size_t maxLength, bool* writeThrough) {
+  *writeThrough = false;
+  std::unique_lock<CSpinLock> lock(m_lock, std::adopt_lock);
+  if (Output() == ORVANE_NO_OUTPUT) return lock.release(), nullptr;
+  if (maxLength > kChunkSize || !m_memory) {
+    // Everything queued goes first, then this line alone, with the lock held throughout so
+    // that no later line overtakes it.
+    AwaitDelivery(lock);
+    m_lineThrough = true;
+    SealFillChunk();
+    DeliverSealed(m_sealedCount.load(std::memory_order_relaxed));
+    *writeThrough = true;
+    return lock.release(), nullptr;
+  }
+  while (!FindRoom(maxLength)) AwaitRoom(lock);
+  lock.release();
+  return Chunk(m_fill) + m_fillLength.load(std::memory_order_relaxed);
+}
+
+void COutputBuffer::WriteThrough(const char* data, size_t length) { Deliver(data, length); }
+
+void COutputBuffer::EndLineSlowly(size_t length) {
+  if (m_lineThrough) {
+    m_lineThrough = false;
+    m_lock.unlock();
+    EndDelivery();
+    return;
+  }
+  if (length > 0) {
+    m_fillLength.store(m_fillLength.load(std::memory_order_relaxed) + length,
+                       std::memory_order_release);
+    m_producedBytes.store(m_producedBytes.load(std::memory_order_relaxed) + length,
+                          std::memory_order_release);
+  }
+  const bool wakeWriter = m_wakeWriter;
+  m_wakeWriter = false;
+  m_lock.unlock();
+  if (length == 0) return;
+  if (!LineTaken()) {
+    WriteOutOnCaller();
+  } else if (wakeWriter) {
+    m_writer->ChunksWaiting();
+  }
+}
+
+bool COutputBuffer::LineTaken() { return m_writer != nullptr && m_writer->TakeLine(); }
+
+// Nobody comes by to write the line out: its caller does, now.
+void COutputBuffer::WriteOutOnCaller() {
+  std::unique_lock<CSpinLock> lock(m_lock);
+  DeliverAll(lock);
+}
+
+// m_lock held. True when the fill chunk has room for length bytes, sealing a full one and
+// taking a free one as needed.
+bool COutputBuffer::FindRoom(size_t length) {
+  if (m_fill >= 0 && m_fillLength.load(std::memory_order_relaxed) + length <= kChunkSize)
+    return true;
+  if (m_fill >= 0) {
+    SealFillChunk();
+    // The writer comes by every period anyway; it is woken early only when half the
+    // chunks wait, so that a steady stream costs the callers no wake-ups.
+    const uint32_t waiting = m_sealedCount.load(std::memory_order_relaxed) - m_takenCount.load();
+    if (waiting >= kChunkCount / 2) m_wakeWriter = true;
+  }
+  m_fill = TakeFreeChunk();
+  return m_fill >= 0;
+}
+
+// The lowest free chunk, so that a quiet output keeps touching the same memory.
+int COutputBuffer::TakeFreeChunk() {
+  for (int i = 0; i < kChunkCount; ++i) {
+    if (m_state[i].load(std::memory_order_acquire) == kFree) {
+      m_state[i].store(kFilling, std::memory_order_relaxed);
+      m_fillLength.store(0, std::memory_order_release);
+      return i;
+    }
+  }
+  return -1;
+}
+
+// m_lock held.
+void COutputBuffer::SealFillChunk() {
+  const size_t length = m_fillLength.load(std::memory_order_relaxed);
+  if (m_fill < 0 || length == 0) return;
+  m_length[m_fill].store(length, std::memory_order_relaxed);
+  m_state[m_fill].store(kSealed, std::memory_order_release);
+  const uint32_t count = m_sealedCount.load(std::memory_order_relaxed);
+  m_sealed[count % kChunkCount] = m_fill;
+  m_sealedCount.store(count + 1, std::memory_order_release);
+  m_fill = -1;
+  m_fillLength.store(0, std::memory_order_release);
+}
+
+bool COutputBuffer::AnyChunkFree() const {
+  for (const auto& state : m_state)
+    if (state.load() == kFree) return true;
+  return false;
+}
+
+// m_lock held; every chunk is sealed or being written. With a running writer the caller
+// waits for one to be freed; without one it writes the queue out itself.
+void COutputBuffer::AwaitRoom(std::unique_lock<CSpinLock>& lock) {
+  if (m_writer == nullptr || !m_writer->IsRunning()) {
+    DeliverAll(lock);
+    return;
+  }
+  lock.unlock();
+  m_writer->ChunksWaiting();
+  m_spaceWaiters.fetch_add(1);
+  {
+    std::unique_lock<std::mutex> space(m_spaceMutex);
+    m_spaceFreed.wait(space, [this] { return AnyChunkFree(); });
+  }
+  m_spaceWaiters.fetch_sub(1);
+  lock.lock();
+}
+
+bool COutputBuffer::ClaimDelivery() {
+  bool delivering = false;
+  return m_delivering.compare_exchange_strong(delivering, true);
+}
+
+// m_lock held; claims the delivery, waiting with the lock released while another thread
+// writes out.
+void COutputBuffer::AwaitDelivery(std::unique_lock<CSpinLock>& lock) {
+  while (!ClaimDelivery()) {
+    lock.unlock();
+    m_spaceWaiters.fetch_add(1);
+    {
+      std::unique_lock<std::mutex> space(m_spaceMutex);
+      m_spaceFreed.wait(space, [this] { return !m_delivering.load(); });
+    }
+    m_spaceWaiters.fetch_sub(1);
+    lock.lock();
+  }
+}
+
+void COutputBuffer::EndDelivery() {
+  m_delivering.store(false);
+  NotifySpace();
+}
+
+// The delivery claimed: writes the sealed chunks out, oldest first, up to the upTo-th sealed.
+// The logging threads' lock is not needed: they never touch a sealed chunk.
+void COutputBuffer::DeliverSealed(uint32_t upTo) {
+  for (uint32_t taken = m_takenCount.load(std::memory_order_relaxed); taken != upTo; ++taken) {
+    const int chunk = m_sealed[taken % kChunkCount];
+    const size_t length = m_length[chunk].load(std::memory_order_relaxed);
+    m_state[chunk].store(kWriting, std::memory_order_relaxed);
+    m_takenCount.store(taken + 1);
+    Deliver(Chunk(chunk), length);
+    m_writtenBytes.store(m_writtenBytes.load(std::memory_order_relaxed) + length);
+    m_state[chunk].store(kFree);
+    NotifySpace();
+  }
+}
+
+// m_lock held, and held again on return; writes out every queued line after any write-out
+// under way.
+void COutputBuffer::DeliverAll(std::unique_lock<CSpinLock>& lock) {
+  AwaitDelivery(lock);
+  SealFillChunk();
+  const uint32_t upTo = m_sealedCount.load(std::memory_order_relaxed);
+  lock.unlock();
+  DeliverSealed(upTo);
+  EndDelivery();
+  lock.lock();
+}
+
+// A failed write loses the rest, as the output's reader would see it.
+void COutputBuffer::Deliver(const char* data, size_t length) {
+  OrvaneWriteOutput(Output(), data, static_cast<DWORD>(length), nullptr);
+}
+
+void COutputBuffer::NotifySpace() {
+  if (m_spaceWaiters.load() == 0) return;
+  std::lock_guard<std::mutex> space(m_spaceMutex);
+  m_spaceFreed.notify_all();
+}
+
+ORVANE_OUTPUT COutputBuffer::ReplaceOutput(ORVANE_OUTPUT (*open)(void*), void* context) {
+  std::unique_lock<CSpinLock> lock(m_lock);
+  AwaitDelivery(lock);
+  // The lock is kept through the write-out: no line can reach the old file late.
+  SealFillChunk();
+  DeliverSealed(m_sealedCount.load(std::memory_order_relaxed));
+  const ORVANE_OUTPUT previous = m_output.exchange(ORVANE_NO_OUTPUT);
+  m_output.store(open(context));
+  lock.unlock();
+  EndDelivery();
+  return previous;
+}
+
+void COutputBuffer::Flush() {
+  std::unique_lock<CSpinLock> lock(m_lock);
+  if (!HasQueuedLines() && !m_delivering.load()) return;
+  DeliverAll(lock);
+}
+
+bool COutputBuffer::WriteOut(bool partial) {
+  if (!HasQueuedLines() || (!partial && !HasFullChunks())) return false;
+  if (!ClaimDelivery()) return false;
+  uint32_t upTo;
+  if (partial) {
+    std::lock_guard<CSpinLock> lock(m_lock);
+    SealFillChunk();
+    upTo = m_sealedCount.load(std::memory_order_relaxed);
+  } else {
+    upTo = m_sealedCount.load();
+  }
+  DeliverSealed(upTo);
+  EndDelivery();
+  return true;
+}
+
+void COutputBuffer::LockForFork() {
+  m_lock.lock();
+  m_spaceMutex.lock();
+}
+
+void COutputBuffer::UnlockAfterFork(bool inChild) {
+  if (inChild) {
+    new (&m_spaceFreed) std::condition_variable();  // the parent's waiters are not here
+    m_spaceWaiters.store(0);
+    m_delivering.store(false);
+    for (auto& state : m_state) state.store(kFree);
+    m_fill = -1;
+    m_fillLength.store(0);
+    m_producedBytes.store(0);
+    m_writtenBytes.store(0);
+    m_sealedCount.store(0);
+    m_takenCount.store(0);
+    // m_lineNumber stays: the child's lines go on with the parent's numbering.
+  }
+  m_spaceMutex.unlock();
+  m_lock.unlock();
+}

@@ -1,0 +1,90 @@
+// What lines survive and when they arrive: a kill after a quiet second.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/FileLogLines.h"
+#include "support/InprocServer.h"
+#include "support/Settings.h"
+#include "support/TempStore.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ServerPath() { return child::BuildPath("lib/liborvane.so"); }
+std::string Helper() { return child::BuildPath("tests/lines-helper"); }
+
+// Starts the helper with standard output and error on fd (-1: inherited).
+pid_t SpawnHelper(const std::vector<std::string>& arguments, int fd = -1) {
+  std::vector<std::string> argv = {Helper()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers;
+  for (auto& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDERR_FILENO);
+  }
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+bool WaitForFile(const std::string& path, int seconds) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class LinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(inproc::Register(ServerPath()), S_OK);
+    settings::SetDword(settings::ApplicationKey("Lines"), "DefaultLogLevel", 35);
+  }
+  void UseFile() {
+    settings::SetDword(settings::ApplicationKey("Lines"), "OutputLoggerType", 3);
+    settings::SetString(settings::ApplicationKey("Lines"), "OutputFilename", m_log);
+  }
+  int LinesLogged() {
+    int count = 0;
+    for (const auto& line : filelog::Read(m_log).lines)
+      if (line.text.rfind("line ", 0) == 0) ++count;
+    return count;
+  }
+
+  TempStore m_store;
+  const std::string m_log = m_store.File("lines.log");
+};
+
+// A process killed outright loses at most the lines of its last write-out period: here, with
+// the kill a second after the last line, none. The reload period (30 s) never comes.
+TEST_F(LinesTest, KillASecondAfterTheLastLineLosesNothing) {
+  UseFile();
+  const std::string mark = m_store.File("logged");
+  const pid_t pid = SpawnHelper({"log", "500", "100", "sleep", mark});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitForFile(mark, 60));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  kill(pid, SIGKILL);
+  const child::Outcome outcome = child::Wait(pid, 30);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(LinesLogged(), 500);
+  EXPECT_TRUE(filelog::Read(m_log).bad.empty());
+}
+
+}  // namespace

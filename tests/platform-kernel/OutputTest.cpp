@@ -1,0 +1,104 @@
+// The output descriptors: files opened for appending, and writes that take everything.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <orvane/platform/kernel.h>
+#include <orvane/platform/output.h>
+
+namespace {
+
+std::string TempPath(const char* name) {
+  return "/tmp/orvane-output-test-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string ReadAll(int fd) {
+  std::string content;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, static_cast<size_t>(n));
+  return content;
+}
+
+std::string ReadFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  std::string content = fd >= 0 ? ReadAll(fd) : "(missing)";
+  if (fd >= 0) close(fd);
+  return content;
+}
+
+void WriteText(ORVANE_OUTPUT output, const std::string& text) {
+  ASSERT_TRUE(OrvaneWriteOutput(output, text.data(), static_cast<DWORD>(text.size()), nullptr));
+}
+
+TEST(OutputFile, AppendsOrTruncatesAndIsNotInherited) {
+  const std::string path = TempPath("append.log");
+  ORVANE_OUTPUT first = OrvaneOpenOutputFile(path.c_str(), TRUE);
+  ASSERT_NE(first, ORVANE_NO_OUTPUT);
+  EXPECT_NE(fcntl(first, F_GETFD) & FD_CLOEXEC, 0);
+  WriteText(first, "one\n");
+  ORVANE_OUTPUT second = OrvaneOpenOutputFile(path.c_str(), FALSE);
+  ASSERT_NE(second, ORVANE_NO_OUTPUT);
+  WriteText(second, "two\n");
+  WriteText(first, "three\n");  // at the end, not over "two"
+  EXPECT_EQ(ReadFile(path), "one\ntwo\nthree\n");
+  EXPECT_TRUE(OrvaneCloseOutput(second));
+  ORVANE_OUTPUT third = OrvaneOpenOutputFile(path.c_str(), TRUE);
+  ASSERT_NE(third, ORVANE_NO_OUTPUT);
+  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_TRUE(OrvaneCloseOutput(third));
+  EXPECT_TRUE(OrvaneCloseOutput(first));
+  unlink(path.c_str());
+}
+
+TEST(OutputFile, OpenFailuresSayWhy) {
+  const struct {
+    const char* path;
+    DWORD error;
+  } cases[] = {
+      {nullptr, ERROR_INVALID_PARAMETER},
+      {"", ERROR_INVALID_PARAMETER},
+      {"/nonexistent-orvane-folder/app.log", ERROR_PATH_NOT_FOUND},
+      {"/etc/passwd/app.log", ERROR_PATH_NOT_FOUND},  // a file where a folder should be
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path != nullptr ? c.path : "(null)");
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(OrvaneOpenOutputFile(c.path, FALSE), ORVANE_NO_OUTPUT);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_FALSE(OrvaneCloseOutput(ORVANE_NO_OUTPUT));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// A pipe takes at most its capacity per write: the call goes on until all of it is out.
+TEST(OutputWrite, TakesEverythingAPipeAcceptsInPieces) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string data(1 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+  std::string received;
+  std::thread reader([&] { received = ReadAll(ends[0]); });
+  DWORD written = 0;
+  EXPECT_TRUE(OrvaneWriteOutput(ends[1], data.data(), static_cast<DWORD>(data.size()), &written));
+  EXPECT_EQ(written, data.size());
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_TRUE(received == data);
+}
+
+TEST(OutputWrite, AClosedDescriptorFailsWithInvalidHandle) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  close(ends[1]);
+  DWORD written = 7;
+  EXPECT_FALSE(OrvaneWriteOutput(ends[1], "x", 1, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(written, 0u);
+}
+
+}  // namespace

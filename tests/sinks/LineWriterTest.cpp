@@ -1,0 +1,160 @@
+// The line writer's thread and the buffers it serves: lines arrive without anyone flushing,
+// a reader that cannot keep up makes callers wait rather than lose lines, and an idle writer
+// sleeps.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileLines.h"
+#include "SinkTestSupport.h"
+#include "sinks/FileLogger.h"
+#include "sinks/LineWriter.h"
+#include "sinks/OutputBuffer.h"
+#include "support/ThreadNames.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+void Queue(COutputBuffer& buffer, const std::string& line) {
+  bool writeThrough = false;
+  char* out = buffer.BeginLine(line.size(), &writeThrough);
+  ASSERT_NE(out, nullptr);
+  std::memcpy(out, line.data(), line.size());
+  buffer.EndLine(line.size());
+}
+
+// Polls with a deadline far beyond the write-out period; how long it took.
+template <typename Condition>
+Clock::duration Await(Condition condition, std::chrono::seconds deadline = std::chrono::seconds(10)) {
+  const auto start = Clock::now();
+  while (!condition() && Clock::now() - start < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return Clock::now() - start;
+}
+
+long VoluntarySwitches(unsigned long thread) {
+  std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+// A file logger and a writer serving it, as the registry runs them; the writer stops first.
+struct CWrittenFile {
+  explicit CWrittenFile(const std::string& path) : logger(TestApplicationName()) {
+    opened = logger.Open(path.c_str(), true) == S_OK;
+    writer.Serve(&logger.Buffer());
+    started = writer.Start();
+  }
+  CFileLogger logger;
+  CLineWriter writer;
+  bool opened;
+  bool started;
+};
+
+class LineWriterTest : public testing::Test {
+ protected:
+  void SetUp() override { SetTestApplicationName("Billing"); }
+  TempStore m_dir;
+  CLineFlags m_flags{false, false};
+};
+
+// Nobody flushes: the writer alone brings each line to the file, the first of a burst and
+// one that comes after a quiet time alike.
+TEST_F(LineWriterTest, LinesReachTheFileWithoutAFlush) {
+  const std::string path = m_dir.File("soon.log");
+  CWrittenFile file(path);
+  ASSERT_TRUE(file.opened && file.started);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 10; ++i) file.logger.Write("netio", 35, "burst");
+    const auto waited = Await([&] { return SplitFileLines(files::ReadFile(path)).size() == (round + 1) * 10u; });
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the writer goes idle
+  }
+}
+
+// A pipe read slowly: the buffer fills, callers wait for room, and every line arrives once,
+// whole and in each thread's order.
+TEST_F(LineWriterTest, ASlowReaderMakesCallersWaitAndLosesNothing) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string received;
+  std::thread reader([&] {
+    char chunk[16384];
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) {
+      received.append(chunk, static_cast<size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  constexpr int kThreads = 4;
+  constexpr int kLines = 5000;  // 4 x 5000 x 101 bytes: about twice what the chunks hold
+  {
+    COutputBuffer buffer(ends[1]);
+    CLineWriter writer;
+    writer.Serve(&buffer);
+    ASSERT_TRUE(writer.Start());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kLines; ++i) {
+          char head[32];
+          const int length = std::snprintf(head, sizeof head, "%d %05d ", t, i);
+          Queue(buffer, std::string(head, static_cast<size_t>(length)) +
+                            std::string(100 - static_cast<size_t>(length), 'x') + "\n");
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    writer.RequestStop();
+    ASSERT_TRUE(writer.WaitForEnd(INFINITE));
+  }
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  std::map<int, int> next;
+  size_t start = 0;
+  int lines = 0;
+  while (start < received.size()) {
+    const size_t end = received.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_EQ(end - start, 100u) << received.substr(start, 40);
+    const int thread = std::atoi(received.c_str() + start);
+    const int sequence = std::atoi(received.c_str() + start + 2);
+    ASSERT_EQ(sequence, next[thread]++) << "thread " << thread;
+    start = end + 1;
+    ++lines;
+  }
+  EXPECT_EQ(lines, kThreads * kLines);
+}
+
+// Once the lines have gone out and a period has passed, the writer waits without a timeout:
+// a second with nothing to write costs it no wake-up.
+TEST_F(LineWriterTest, AnIdleWriterDoesNotWakeUp) {
+  const std::string path = m_dir.File("idle.log");
+  CWrittenFile file(path);
+  ASSERT_TRUE(file.opened && file.started);
+  file.logger.Write("netio", 35, "one line");
+  Await([&] { return !files::ReadFile(path).empty(); });
+  std::set<unsigned long> ids;
+  ASSERT_TRUE(threads::Eventually([&] { return (ids = threads::Named("OrvaneWriter")).size() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const long before = VoluntarySwitches(*ids.begin());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long after = VoluntarySwitches(*ids.begin());
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 1);
+}
+
+}  // namespace
