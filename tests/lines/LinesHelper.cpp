@@ -2,6 +2,9 @@
 // survive. The store is the one ORVANE_REGISTRY names, with the settings the test wrote.
 //   log COUNT RATE THEN [MARK]  logs COUNT lines "line I" at RATE lines/s, then THEN:
 //                               sleep (creates the file MARK and sleeps for good) or exit
+//   pipe                        logs, waits for the write-out, logs again; exit 0 when
+//                               SIGPIPE is as it was (default, not pending)
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,12 +35,32 @@ int LogThen(int count, int rate, const std::string& then, const char* mark) {
   return 0;
 }
 
+bool SigpipeIsAsItWas() {
+  struct sigaction action {};
+  sigaction(SIGPIPE, nullptr, &action);
+  sigset_t pending;
+  sigpending(&pending);
+  return action.sa_handler == SIG_DFL && sigismember(&pending, SIGPIPE) == 0;
+}
+
+int WriteIntoClosedPipe() {
+  orvane::ComInitializer com;
+  orvane::ModuleLogger log("piper", "Lines");
+  if (!log.ok()) return 3;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 20; ++i) log.Log(20, "into a pipe nobody reads");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return SigpipeIsAsItWas() ? 0 : 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "log" && argc >= 5)
     return LogThen(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argc > 5 ? argv[5] : "");
+  if (mode == "pipe") return WriteIntoClosedPipe();
   std::fprintf(stderr, "lines-helper: bad usage\n");
   return 2;
 }

@@ -1,4 +1,5 @@
-// What lines survive and when they arrive: a kill after a quiet second.
+// What lines survive and when they arrive: a kill after a quiet second, and readers that
+// have gone.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -85,6 +86,22 @@ TEST_F(LinesTest, KillASecondAfterTheLastLineLosesNothing) {
   ASSERT_TRUE(outcome.ended);
   EXPECT_EQ(LinesLogged(), 500);
   EXPECT_TRUE(filelog::Read(m_log).bad.empty());
+}
+
+// Console (1) and debugger output (4) into a pipe whose reader has gone: the lines are lost
+// and the process runs on, with SIGPIPE as it found it.
+TEST_F(LinesTest, AClosedPipeLeavesTheProcessRunning) {
+  for (DWORD type : {1u, 4u}) {
+    SCOPED_TRACE(type);
+    settings::SetDword(settings::ApplicationKey("Lines"), "OutputLoggerType", type);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    const pid_t pid = SpawnHelper({"pipe"}, pipeEnds[1]);
+    close(pipeEnds[1]);
+    const child::Outcome outcome = child::Wait(pid, 60);
+    EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
+  }
 }
 
 }  // namespace

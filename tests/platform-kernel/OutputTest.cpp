@@ -1,5 +1,6 @@
 // The output descriptors: files opened for appending, and writes that take everything.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <orvane/platform/kernel.h>
 #include <orvane/platform/output.h>
+
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -99,6 +102,55 @@ TEST(OutputWrite, AClosedDescriptorFailsWithInvalidHandle) {
   EXPECT_FALSE(OrvaneWriteOutput(ends[1], "x", 1, &written));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(written, 0u);
+}
+
+// A reader that has gone: the write fails and the process lives on, with SIGPIPE as the host
+// had it. Each case runs in a child, where the default action would end the process.
+bool IsPending(int signal) {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, signal) == 1;
+}
+
+int WriteToAClosedPipe() {
+  int ends[2];
+  if (pipe(ends) != 0) return 10;
+  close(ends[0]);
+  if (OrvaneWriteOutput(ends[1], "gone\n", 5, nullptr)) return 11;
+  if (GetLastError() != static_cast<DWORD>(ERROR_NO_DATA)) return 12;
+  return 0;
+}
+
+TEST(OutputWrite, AClosedPipeRaisesNoSigpipe) {
+  const child::Outcome atDefault = child::RunInChild([] {
+    if (const int failed = WriteToAClosedPipe()) return failed;
+    struct sigaction action {};
+    sigaction(SIGPIPE, nullptr, &action);
+    return action.sa_handler == SIG_DFL && !IsPending(SIGPIPE) ? 0 : 20;
+  }, 30);
+  EXPECT_TRUE(atDefault.ExitedWith(0)) << atDefault.Describe();
+
+  const child::Outcome onStandardError = child::RunInChild([] {
+    int ends[2];
+    if (pipe(ends) != 0) return 10;
+    close(ends[0]);
+    dup2(ends[1], STDERR_FILENO);
+    OutputDebugStringA("to a reader that has gone\n");
+    return IsPending(SIGPIPE) ? 20 : 0;
+  }, 30);
+  EXPECT_TRUE(onStandardError.ExitedWith(0)) << onStandardError.Describe();
+
+  // A SIGPIPE the host had pending (it blocks the signal) is still there afterwards.
+  const child::Outcome hostsPending = child::RunInChild([] {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    raise(SIGPIPE);
+    if (const int failed = WriteToAClosedPipe()) return failed;
+    return IsPending(SIGPIPE) ? 0 : 30;
+  }, 30);
+  EXPECT_TRUE(hostsPending.ExitedWith(0)) << hostsPending.Describe();
 }
 
 }  // namespace

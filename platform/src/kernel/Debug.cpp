@@ -1,6 +1,5 @@
 // What a debugger would see: its output, and structured exceptions, of which only the
 // thread-naming one has a meaning here.
-#include <errno.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <cstring>
 
 #include <orvane/platform/kernel.h>
+
+#include "OutputWrite.h"
 
 namespace {
 
@@ -37,16 +38,15 @@ void NameThread(DWORD count, const ULONG_PTR* arguments) {
 
 }  // namespace
 
-// One write(2) per string keeps concurrent lines whole; a short write or an error loses the
-// rest, as a detached debugger would.
+// The whole string in one write when the descriptor takes it (a pipe up to PIPE_BUF bytes, a
+// file any length), so concurrent lines never interleave; a reader that has gone loses the
+// rest, as a detached debugger would, and raises no SIGPIPE.
 WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
   if (lpOutputString == nullptr) return;
   const size_t length = std::strlen(lpOutputString);
   if (length == 0) return;
-  ssize_t written;
-  do {
-    written = ::write(STDERR_FILENO, lpOutputString, length);
-  } while (written < 0 && errno == EINTR);
+  size_t done = 0;
+  orvane::kernel::WriteOutput(STDERR_FILENO, lpOutputString, length, &done);
 }
 
 // Any other exception has no handler here, and Windows ends a process whose exception

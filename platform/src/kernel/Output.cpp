@@ -6,6 +6,8 @@
 #include <orvane/platform/kernel.h>
 #include <orvane/platform/output.h>
 
+#include "OutputWrite.h"
+
 namespace {
 
 DWORD Win32ErrorOfOpen(int error) {
@@ -58,21 +60,9 @@ WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output) {
 
 WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data, DWORD length,
                                          LPDWORD written) {
-  const char* bytes = static_cast<const char*>(data);
-  DWORD done = 0;
-  int error = 0;
-  while (done < length) {
-    const ssize_t n = ::write(output, bytes + done, length - done);
-    if (n > 0) {
-      done += static_cast<DWORD>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-  }
-  if (written != nullptr) *written = done;
+  size_t done = 0;
+  const int error = orvane::kernel::WriteOutput(output, data, length, &done);
+  if (written != nullptr) *written = static_cast<DWORD>(done);
   if (error == 0) return TRUE;
   SetLastError(Win32ErrorOfWrite(error));
   return FALSE;

@@ -89,7 +89,8 @@ WINBASEAPI void WINAPI RaiseException(DWORD dwExceptionCode, DWORD dwExceptionFl
                                       DWORD nNumberOfArguments, const ULONG_PTR* lpArguments);
 
 // ---- Debugger output, time, modules ---------------------------------------------------------
-// One write(2) of the whole string to standard error, so concurrent lines never interleave.
+// The whole string to standard error in one write(2) where the descriptor takes it, so
+// concurrent lines never interleave; a reader that has gone raises no SIGPIPE.
 WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 
 // 100-nanosecond intervals since 1601-01-01 UTC.

@@ -18,5 +18,7 @@ WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output);
 
 // Writes all length bytes, in as many writes as the descriptor takes. FALSE and the last
 // error when a write fails; *written (optional) tells how many bytes went out, also then.
+// Never raises SIGPIPE in the process: a reader that has gone makes the call fail with
+// ERROR_NO_DATA, and the disposition and pending state of SIGPIPE are left as they were.
 WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data, DWORD length,
                                          LPDWORD written);
