@@ -78,6 +78,7 @@ CLogRegistry::CLogRegistry()
   m_lineWriter->Serve(&m_debugLogger->Buffer());
   // Without the thread each line still goes out, on its caller.
   m_lineWriter->Start();
+  ApplyFlushOnFatalSignal(true);
   m_reloadThread.Watch(HKEY_LOCAL_MACHINE, kSettingsRootPath);
   m_reloadThread.Watch(HKEY_CLASSES_ROOT, EventServiceClassKey());
   m_reloadThread.Start(static_cast<DWORD>(m_reloadTime));
@@ -85,6 +86,7 @@ CLogRegistry::CLogRegistry()
 
 CLogRegistry::~CLogRegistry() {
   m_reloadThread.Stop();
+  ApplyFlushOnFatalSignal(false);
   OrvaneWithdrawProcessStatus();
   // The loggers write out what is left as they go.
   delete m_lineWriter;
@@ -148,6 +150,7 @@ void CLogRegistry::AfterForkInChild() {
 }
 
 void CLogRegistry::PrepareForProcessExit() {
+  ApplyFlushOnFatalSignal(false);
   m_reloadThread.Stop();
   OrvaneWithdrawProcessStatus();
   m_lineWriter->RequestStop();
@@ -158,6 +161,21 @@ void CLogRegistry::FlushOutputs() {
   m_consoleLogger->Flush();
   m_fileLogger->Flush();
   m_debugLogger->Flush();
+}
+
+void CLogRegistry::ApplyFlushOnFatalSignal(bool on) {
+  Guard guard(m_lock);
+  if (on == m_flushOnFatalSignal) return;
+  m_flushOnFatalSignal = on;
+  OrvaneSetFatalSignalRoutine(on ? &CLogRegistry::WriteOutOnFatalSignal : nullptr, this);
+}
+
+// Async-signal-safe: see COutputBuffer::WriteOutFromSignal.
+void WINAPI CLogRegistry::WriteOutOnFatalSignal(void* self) {
+  CLogRegistry* registry = static_cast<CLogRegistry*>(self);
+  registry->m_fileLogger->Buffer().WriteOutFromSignal();
+  registry->m_consoleLogger->Buffer().WriteOutFromSignal();
+  registry->m_debugLogger->Buffer().WriteOutFromSignal();
 }
 
 const ACE_TCHAR* CLogRegistry::name() { return "CLogRegistry"; }
@@ -262,6 +280,7 @@ void CLogRegistry::ReadGlobalSettings(ACE_Configuration& config,
   g_threadId.store(ReadInteger(config, root, kThreadIdSetting, value) && value != 0);
   m_suppressUnknownApplications =
       ReadInteger(config, root, kSuppressUnknownApplicationsSetting, value) && value != 0;
+  ApplyFlushOnFatalSignal(!ReadInteger(config, root, kFlushOnFatalSignalSetting, value) || value != 0);
   if (ReadInteger(config, root, kOutputLoggerTypeSetting, value))
     m_output.type = OutputTypeFromStored(value);
   ACE_TString filename;

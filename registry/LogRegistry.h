@@ -81,6 +81,9 @@ class CLogRegistry {
   typedef ACE_Guard<ACE_Recursive_Thread_Mutex> Guard;
 
   static void WatchForks();
+  static void WINAPI WriteOutOnFatalSignal(void* self);
+  // The setting FlushOnFatalSignal: the routine is installed while it holds.
+  void ApplyFlushOnFatalSignal(bool on);
   static void BeforeFork();
   static void AfterForkInParent();
   static void AfterForkInChild();
@@ -124,6 +127,7 @@ class CLogRegistry {
   COutputSelection m_selection;
   // Writes the console, file and debugger lines out, on a thread of its own.
   CLineWriter* const m_lineWriter;
+  bool m_flushOnFatalSignal = false;
 
   static LONG s_liveCount;
 };

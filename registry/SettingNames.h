@@ -22,6 +22,8 @@ constexpr char kThreadIdSetting[] = "ThreadID";
 constexpr char kSuppressUnknownApplicationsSetting[] = "SuppressUnknownApplications";
 constexpr char kOutputLoggerTypeSetting[] = "OutputLoggerType";
 constexpr char kOutputFilenameSetting[] = "OutputFilename";
+// On unless 0: a process ended by a fatal signal writes out its queued lines first.
+constexpr char kFlushOnFatalSignalSetting[] = "FlushOnFatalSignal";
 constexpr char kDefaultLogLevelSetting[] = "DefaultLogLevel";
 // A level for a while: in force while TemporaryLogLevelUntil (seconds since 1970, UTC, a
 // DWORD like every integer setting) is in the future, at an application's key (for every
@@ -63,6 +65,7 @@ constexpr SettingDefinition kSettingDefinitions[] = {
      SettingMeaning::Flag},
     {SettingsKey::Root, kOutputLoggerTypeSetting, REG_DWORD, REG_NONE, SettingMeaning::OutputType},
     {SettingsKey::Root, kOutputFilenameSetting, REG_SZ, REG_NONE, SettingMeaning::FileName},
+    {SettingsKey::Root, kFlushOnFatalSignalSetting, REG_DWORD, REG_NONE, SettingMeaning::Flag},
     {SettingsKey::Application, kOutputLoggerTypeSetting, REG_DWORD, REG_NONE,
      SettingMeaning::OutputType},
     {SettingsKey::Application, kOutputFilenameSetting, REG_SZ, REG_NONE, SettingMeaning::FileName},

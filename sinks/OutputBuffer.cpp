@@ -1,8 +1,32 @@
 #include "sinks/OutputBuffer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "sinks/LineWriter.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+// A write that takes nothing for this long gives the signals it holds off their turn.
+constexpr DWORD kWriteSliceMs = 1000;
+// A fatal signal's write-out waits this long for a lock or for the writer's chunk in flight,
+// then goes on without: the thread it waits for may be the one the signal stopped. The whole
+// write-out takes at most kSignalBudget.
+constexpr auto kSignalWait = std::chrono::milliseconds(200);
+constexpr auto kSignalBudget = std::chrono::milliseconds(2000);
+
+void PauseBriefly() { std::this_thread::sleep_for(std::chrono::microseconds(100)); }
+
+DWORD MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<DWORD>(left) : 0;
+}
+
+}  // namespace
 
 COutputBuffer::COutputBuffer(ORVANE_OUTPUT output)
     : m_memory(new (std::nothrow) char[kChunkCount * kChunkSize]), m_output(output) {
@@ -31,7 +55,7 @@ char* COutputBuffer::BeginLineSlowly(size_t maxLength, bool* writeThrough) {
   }
   while (!FindRoom(maxLength)) AwaitRoom(lock);
   lock.release();
-  return Chunk(m_fill) + m_fillLength.load(std::memory_order_relaxed);
+  return Chunk(m_fill.load(std::memory_order_relaxed)) + m_fillLength.load(std::memory_order_relaxed);
 }
 
 void COutputBuffer::WriteThrough(const char* data, size_t length) { Deliver(data, length); }
@@ -71,17 +95,18 @@ void COutputBuffer::WriteOutOnCaller() {
 // m_lock held. True when the fill chunk has room for length bytes, sealing a full one and
 // taking a free one as needed.
 bool COutputBuffer::FindRoom(size_t length) {
-  if (m_fill >= 0 && m_fillLength.load(std::memory_order_relaxed) + length <= kChunkSize)
-    return true;
-  if (m_fill >= 0) {
+  const int fill = m_fill.load(std::memory_order_relaxed);
+  if (fill >= 0 && m_fillLength.load(std::memory_order_relaxed) + length <= kChunkSize) return true;
+  if (fill >= 0) {
     SealFillChunk();
     // The writer comes by every period anyway; it is woken early only when half the
     // chunks wait, so that a steady stream costs the callers no wake-ups.
     const uint32_t waiting = m_sealedCount.load(std::memory_order_relaxed) - m_takenCount.load();
     if (waiting >= kChunkCount / 2) m_wakeWriter = true;
   }
-  m_fill = TakeFreeChunk();
-  return m_fill >= 0;
+  const int taken = TakeFreeChunk();
+  m_fill.store(taken, std::memory_order_release);
+  return taken >= 0;
 }
 
 // The lowest free chunk, so that a quiet output keeps touching the same memory.
@@ -98,14 +123,15 @@ int COutputBuffer::TakeFreeChunk() {
 
 // m_lock held.
 void COutputBuffer::SealFillChunk() {
+  const int fill = m_fill.load(std::memory_order_relaxed);
   const size_t length = m_fillLength.load(std::memory_order_relaxed);
-  if (m_fill < 0 || length == 0) return;
-  m_length[m_fill].store(length, std::memory_order_relaxed);
-  m_state[m_fill].store(kSealed, std::memory_order_release);
+  if (fill < 0 || length == 0) return;
+  m_length[fill].store(length, std::memory_order_relaxed);
+  m_state[fill].store(kSealed, std::memory_order_release);
   const uint32_t count = m_sealedCount.load(std::memory_order_relaxed);
-  m_sealed[count % kChunkCount] = m_fill;
+  m_sealed[count % kChunkCount] = fill;
   m_sealedCount.store(count + 1, std::memory_order_release);
-  m_fill = -1;
+  m_fill.store(-1, std::memory_order_release);
   m_fillLength.store(0, std::memory_order_release);
 }
 
@@ -164,8 +190,10 @@ void COutputBuffer::DeliverSealed(uint32_t upTo) {
   for (uint32_t taken = m_takenCount.load(std::memory_order_relaxed); taken != upTo; ++taken) {
     const int chunk = m_sealed[taken % kChunkCount];
     const size_t length = m_length[chunk].load(std::memory_order_relaxed);
-    m_state[chunk].store(kWriting, std::memory_order_relaxed);
     m_takenCount.store(taken + 1);
+    // A fatal signal's write-out may have taken the chunk: it writes it, and nothing after.
+    int sealed = kSealed;
+    if (!m_state[chunk].compare_exchange_strong(sealed, kWriting)) return;
     Deliver(Chunk(chunk), length);
     m_writtenBytes.store(m_writtenBytes.load(std::memory_order_relaxed) + length);
     m_state[chunk].store(kFree);
@@ -185,9 +213,16 @@ void COutputBuffer::DeliverAll(std::unique_lock<CSpinLock>& lock) {
   lock.lock();
 }
 
-// A failed write loses the rest, as the output's reader would see it.
+// A failed write loses the rest, as the output's reader would see it. The writes are timed,
+// so that the signals that end a process are held off during each (see OrvaneWriteOutput).
 void COutputBuffer::Deliver(const char* data, size_t length) {
-  OrvaneWriteOutput(Output(), data, static_cast<DWORD>(length), nullptr);
+  while (length > 0) {
+    DWORD written = 0;
+    if (OrvaneWriteOutput(Output(), data, static_cast<DWORD>(length), kWriteSliceMs, &written)) return;
+    if (GetLastError() != ERROR_TIMEOUT) return;
+    data += written;
+    length -= written;
+  }
 }
 
 void COutputBuffer::NotifySpace() {
@@ -231,6 +266,42 @@ bool COutputBuffer::WriteOut(bool partial) {
   return true;
 }
 
+// Waits, within the deadline and kSignalWait, while another thread writes the chunk out.
+void COutputBuffer::AwaitWritten(int chunk, std::chrono::steady_clock::time_point deadline) const {
+  const Clock::time_point until = std::min(deadline, Clock::now() + kSignalWait);
+  while (m_state[chunk].load() == kWriting && Clock::now() < until) PauseBriefly();
+}
+
+void COutputBuffer::WriteOutFromSignal() {
+  if (!m_memory) return;
+  const Clock::time_point deadline = Clock::now() + kSignalBudget;
+  const Clock::time_point lockDeadline = Clock::now() + kSignalWait;
+  // Taken, the lock is never given back: no line may change the chunks any more.
+  while (!m_lock.try_lock() && Clock::now() < lockDeadline) PauseBriefly();
+  const ORVANE_OUTPUT output = Output();
+  if (output == ORVANE_NO_OUTPUT) return;
+  // The chunk the writer has in hand goes first, then the sealed ones, oldest first.
+  const uint32_t sealed = m_sealedCount.load();
+  uint32_t taken = m_takenCount.load();
+  if (taken > 0) AwaitWritten(m_sealed[(taken - 1) % kChunkCount], deadline);
+  for (; taken != sealed; ++taken) {
+    const int chunk = m_sealed[taken % kChunkCount];
+    int expected = kSealed;
+    if (!m_state[chunk].compare_exchange_strong(expected, kWriting)) {
+      AwaitWritten(chunk, deadline);  // the writer took it meanwhile
+      continue;
+    }
+    OrvaneWriteOutput(output, Chunk(chunk), static_cast<DWORD>(m_length[chunk].load()),
+                      MillisecondsUntil(deadline), nullptr);
+  }
+  // The chunk being filled: its published length covers whole lines only, so a line that the
+  // interrupted thread was copying is left out.
+  const int fill = m_fill.load();
+  const size_t length = fill >= 0 ? m_fillLength.load() : 0;
+  if (length > 0)
+    OrvaneWriteOutput(output, Chunk(fill), static_cast<DWORD>(length), MillisecondsUntil(deadline), nullptr);
+}
+
 void COutputBuffer::LockForFork() {
   m_lock.lock();
   m_spaceMutex.lock();
@@ -242,7 +313,7 @@ void COutputBuffer::UnlockAfterFork(bool inChild) {
     m_spaceWaiters.store(0);
     m_delivering.store(false);
     for (auto& state : m_state) state.store(kFree);
-    m_fill = -1;
+    m_fill.store(-1);
     m_fillLength.store(0);
     m_producedBytes.store(0);
     m_writtenBytes.store(0);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -48,10 +49,11 @@ class COutputBuffer {
     m_lock.lock();
     // Taken by nearly every line, so inline and without a branch it need not take.
     const size_t filled = m_fillLength.load(std::memory_order_relaxed);
-    if (__builtin_expect(m_fill >= 0 && maxLength <= kChunkSize - filled &&
+    const int fill = m_fill.load(std::memory_order_relaxed);
+    if (__builtin_expect(fill >= 0 && maxLength <= kChunkSize - filled &&
                              Output() != ORVANE_NO_OUTPUT, 1)) {
       *writeThrough = false;
-      return Chunk(m_fill) + filled;
+      return Chunk(fill) + filled;
     }
     return BeginLineSlowly(maxLength, writeThrough);
   }
@@ -87,6 +89,11 @@ class COutputBuffer {
   // way.
   void Flush();
 
+  // For a fatal signal: writes out, with async-signal-safe calls only and within a bounded
+  // time, every whole line queued, without waiting long for a lock that the interrupted
+  // thread may hold. Afterwards the buffer takes no more lines.
+  void WriteOutFromSignal();
+
   // Around fork: held with nothing queued, so that the child inherits neither a held lock
   // nor the parent's lines, which the parent writes itself.
   void LockForFork();
@@ -113,6 +120,7 @@ class COutputBuffer {
   void DeliverAll(std::unique_lock<CSpinLock>& lock);
   void Deliver(const char* data, size_t length);
   void NotifySpace();
+  void AwaitWritten(int chunk, std::chrono::steady_clock::time_point deadline) const;
 
   // Read by every line, changed only at set-up and when the file changes.
   const std::unique_ptr<char[]> m_memory;  // kChunkCount chunks; null if they could not be had
@@ -121,7 +129,7 @@ class COutputBuffer {
 
   // The logging threads' side, under m_lock.
   alignas(64) CSpinLock m_lock;
-  int m_fill = -1;                      // the chunk being filled, -1 none
+  std::atomic<int> m_fill{-1};          // the chunk being filled, -1 none
   std::atomic<size_t> m_fillLength{0};  // whole lines in m_fill
   std::atomic<uint64_t> m_producedBytes{0};
   // Chunks sealed so far; the ring m_sealed holds their indexes in that order.

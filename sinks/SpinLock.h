@@ -19,6 +19,7 @@ class CSpinLock {
       }
     }
   }
+  bool try_lock() { return !m_locked.exchange(true, std::memory_order_acquire); }
   void unlock() { m_locked.store(false, std::memory_order_release); }
 
  private:

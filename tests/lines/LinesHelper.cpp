@@ -1,9 +1,12 @@
 // A client of the real server that logs and then meets its end, for the tests of what lines
 // survive. The store is the one ORVANE_REGISTRY names, with the settings the test wrote.
 //   log COUNT RATE THEN [MARK]  logs COUNT lines "line I" at RATE lines/s, then THEN:
-//                               sleep (creates the file MARK and sleeps for good) or exit
+//                               sleep (creates the file MARK and sleeps for good), exit,
+//                               SIGTERM, SIGABRT or SIGSEGV
 //   pipe                        logs, waits for the write-out, logs again; exit 0 when
 //                               SIGPIPE is as it was (default, not pending)
+//   handler                     installs a SIGTERM handler first; exit 0 when it stays the
+//                               host's and the signals it left alone got Orvane's
 #include <signal.h>
 #include <unistd.h>
 
@@ -32,6 +35,9 @@ int LogThen(int count, int rate, const std::string& then, const char* mark) {
     if (FILE* file = std::fopen(mark, "w")) std::fclose(file);
     for (;;) pause();
   }
+  if (then == "SIGTERM") raise(SIGTERM);
+  if (then == "SIGABRT") std::abort();
+  if (then == "SIGSEGV") *static_cast<volatile int*>(nullptr) = 1;
   return 0;
 }
 
@@ -54,6 +60,24 @@ int WriteIntoClosedPipe() {
   return SigpipeIsAsItWas() ? 0 : 4;
 }
 
+void OnHostSignal(int) {}
+
+int KeepHostHandler() {
+  struct sigaction host {};
+  host.sa_handler = &OnHostSignal;
+  sigaction(SIGTERM, &host, nullptr);
+  orvane::ComInitializer com;
+  orvane::ModuleLogger log("handler", "Lines");
+  if (!log.ok()) return 3;
+  log.Log(20, "registry started");
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  if (now.sa_handler != &OnHostSignal) return 4;
+  struct sigaction interrupt {};
+  sigaction(SIGINT, nullptr, &interrupt);
+  return interrupt.sa_handler != SIG_DFL ? 0 : 5;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +85,7 @@ int main(int argc, char** argv) {
   if (mode == "log" && argc >= 5)
     return LogThen(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argc > 5 ? argv[5] : "");
   if (mode == "pipe") return WriteIntoClosedPipe();
+  if (mode == "handler") return KeepHostHandler();
   std::fprintf(stderr, "lines-helper: bad usage\n");
   return 2;
 }

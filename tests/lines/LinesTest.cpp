@@ -1,12 +1,14 @@
-// What lines survive and when they arrive: a kill after a quiet second, and readers that
-// have gone.
+// What lines survive and when they arrive: a kill after a quiet second, fatal signals with
+// and without a handler of the host's, and readers that have gone.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +88,45 @@ TEST_F(LinesTest, KillASecondAfterTheLastLineLosesNothing) {
   ASSERT_TRUE(outcome.ended);
   EXPECT_EQ(LinesLogged(), 500);
   EXPECT_TRUE(filelog::Read(m_log).bad.empty());
+}
+
+// A fatal signal with no handler of the host's: every line logged before it is in the file,
+// and the process ends by that signal, as it would without Orvane.
+TEST_F(LinesTest, FatalSignalsWriteOutEveryLineAndKeepTheirStatus) {
+  UseFile();
+  for (const auto& [name, signal] : {std::pair<const char*, int>{"SIGTERM", SIGTERM},
+                                     {"SIGABRT", SIGABRT}, {"SIGSEGV", SIGSEGV}}) {
+    SCOPED_TRACE(name);
+    // A sanitizer's runtime handles SIGSEGV itself, in the helper as in this process: a
+    // handler of the host's, which Orvane leaves alone.
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+    std::remove(m_log.c_str());
+    const child::Outcome outcome = child::Wait(SpawnHelper({"log", "300", "2000", name}), 60);
+    ASSERT_TRUE(outcome.ended);
+    ASSERT_TRUE(WIFSIGNALED(outcome.status)) << outcome.Describe();
+    EXPECT_EQ(WTERMSIG(outcome.status), signal);
+    EXPECT_EQ(LinesLogged(), 300);
+    EXPECT_TRUE(filelog::Read(m_log).bad.empty());
+  }
+}
+
+TEST_F(LinesTest, FlushOnFatalSignalZeroLeavesTheSignalsAlone) {
+  UseFile();
+  settings::SetDword(settings::kRoot, "FlushOnFatalSignal", 0);
+  const child::Outcome outcome = child::Wait(SpawnHelper({"log", "20", "2000", "SIGTERM"}), 60);
+  settings::DeleteValue(settings::kRoot, "FlushOnFatalSignal");
+  ASSERT_TRUE(outcome.ended);
+  ASSERT_TRUE(WIFSIGNALED(outcome.status)) << outcome.Describe();
+  EXPECT_EQ(WTERMSIG(outcome.status), SIGTERM);
+  EXPECT_LT(LinesLogged(), 20);  // the queued lines went with the process
+}
+
+TEST_F(LinesTest, AHandlerOfTheHostsIsLeftInPlace) {
+  UseFile();
+  const child::Outcome outcome = child::Wait(SpawnHelper({"handler"}), 60);
+  EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
 }
 
 // Console (1) and debugger output (4) into a pipe whose reader has gone: the lines are lost

@@ -33,7 +33,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 void WriteText(ORVANE_OUTPUT output, const std::string& text) {
-  ASSERT_TRUE(OrvaneWriteOutput(output, text.data(), static_cast<DWORD>(text.size()), nullptr));
+  ASSERT_TRUE(OrvaneWriteOutput(output, text.data(), static_cast<DWORD>(text.size()), 1000, nullptr));
 }
 
 TEST(OutputFile, AppendsOrTruncatesAndIsNotInherited) {
@@ -85,12 +85,35 @@ TEST(OutputWrite, TakesEverythingAPipeAcceptsInPieces) {
   std::string received;
   std::thread reader([&] { received = ReadAll(ends[0]); });
   DWORD written = 0;
-  EXPECT_TRUE(OrvaneWriteOutput(ends[1], data.data(), static_cast<DWORD>(data.size()), &written));
+  EXPECT_TRUE(OrvaneWriteOutput(ends[1], data.data(), static_cast<DWORD>(data.size()), INFINITE, &written));
   EXPECT_EQ(written, data.size());
   close(ends[1]);
   reader.join();
   close(ends[0]);
   EXPECT_TRUE(received == data);
+}
+
+// A pipe nobody reads takes what fits and then nothing: a timed write gives up, and says how
+// much went out; with the same time limit a file takes everything.
+TEST(OutputWrite, AReaderThatTakesNothingEndsATimedWrite) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string data(1 << 20, 'p');
+  DWORD written = 0;
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(OrvaneWriteOutput(ends[1], data.data(), static_cast<DWORD>(data.size()), 100, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(written, static_cast<DWORD>(fcntl(ends[1], F_GETPIPE_SZ)));
+  close(ends[0]);
+  close(ends[1]);
+
+  const std::string path = TempPath("timed.log");
+  ORVANE_OUTPUT file = OrvaneOpenOutputFile(path.c_str(), TRUE);
+  ASSERT_NE(file, ORVANE_NO_OUTPUT);
+  EXPECT_TRUE(OrvaneWriteOutput(file, data.data(), static_cast<DWORD>(data.size()), 100, &written));
+  EXPECT_EQ(written, data.size());
+  OrvaneCloseOutput(file);
+  unlink(path.c_str());
 }
 
 TEST(OutputWrite, AClosedDescriptorFailsWithInvalidHandle) {
@@ -99,7 +122,7 @@ TEST(OutputWrite, AClosedDescriptorFailsWithInvalidHandle) {
   close(ends[0]);
   close(ends[1]);
   DWORD written = 7;
-  EXPECT_FALSE(OrvaneWriteOutput(ends[1], "x", 1, &written));
+  EXPECT_FALSE(OrvaneWriteOutput(ends[1], "x", 1, INFINITE, &written));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(written, 0u);
 }
@@ -116,7 +139,7 @@ int WriteToAClosedPipe() {
   int ends[2];
   if (pipe(ends) != 0) return 10;
   close(ends[0]);
-  if (OrvaneWriteOutput(ends[1], "gone\n", 5, nullptr)) return 11;
+  if (OrvaneWriteOutput(ends[1], "gone\n", 5, INFINITE, nullptr)) return 11;
   if (GetLastError() != static_cast<DWORD>(ERROR_NO_DATA)) return 12;
   return 0;
 }

@@ -46,7 +46,7 @@ WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
   const size_t length = std::strlen(lpOutputString);
   if (length == 0) return;
   size_t done = 0;
-  orvane::kernel::WriteOutput(STDERR_FILENO, lpOutputString, length, &done);
+  orvane::kernel::WriteOutput(STDERR_FILENO, lpOutputString, length, INFINITE, &done);
 }
 
 // Any other exception has no handler here, and Windows ends a process whose exception

@@ -23,6 +23,7 @@ DWORD Win32ErrorOfOpen(int error) {
 DWORD Win32ErrorOfWrite(int error) {
   switch (error) {
     case EPIPE: case ECONNRESET: return ERROR_NO_DATA;
+    case ETIMEDOUT: return ERROR_TIMEOUT;
     case EBADF: return ERROR_INVALID_HANDLE;
     default: return ERROR_WRITE_FAULT;
   }
@@ -59,9 +60,9 @@ WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output) {
 }
 
 WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data, DWORD length,
-                                         LPDWORD written) {
+                                         DWORD timeoutMs, LPDWORD written) {
   size_t done = 0;
-  const int error = orvane::kernel::WriteOutput(output, data, length, &done);
+  const int error = orvane::kernel::WriteOutput(output, data, length, timeoutMs, &done);
   if (written != nullptr) *written = static_cast<DWORD>(done);
   if (error == 0) return TRUE;
   SetLastError(Win32ErrorOfWrite(error));

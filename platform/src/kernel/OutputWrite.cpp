@@ -1,30 +1,53 @@
 #include "OutputWrite.h"
 
 #include <errno.h>
+#include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <initializer_list>
+
+#include <orvane/platform/kernel.h>
 
 namespace orvane {
 namespace kernel {
 
 namespace {
 
+// A terminal that says it has room takes at least this much without blocking (the kernel's
+// wake-up threshold for writers).
+constexpr size_t kTerminalPiece = 256;
+
+long long MonotonicMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // SIGPIPE blocked on this thread for the scope of one write-out. A SIGPIPE that the write
 // raises is consumed before the old mask comes back, unless one was pending already: that
-// one is the host's, and stays.
-class CSigpipeGuard {
+// one is the host's, and stays. A timed write also holds off the signals that end a process
+// when sent to it, so that they land on another thread or after the write, never in the
+// middle of it (a handler that writes out what is queued then finds no chunk half-written).
+class CSignalGuard {
  public:
-  CSigpipeGuard() {
+  explicit CSignalGuard(bool holdTerminations) {
     sigemptyset(&m_pipe);
     sigaddset(&m_pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &m_pipe, &m_saved);
+    sigset_t blocked = m_pipe;
+    if (holdTerminations)
+      for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, &m_saved);
     sigset_t pending;
     sigpending(&pending);
     m_wasPending = sigismember(&pending, SIGPIPE) == 1;
   }
-  ~CSigpipeGuard() {
+  ~CSignalGuard() {
     if (m_raised && !m_wasPending) {
       const struct timespec zero = {0, 0};
       while (sigtimedwait(&m_pipe, nullptr, &zero) < 0 && errno == EINTR) {
@@ -32,8 +55,8 @@ class CSigpipeGuard {
     }
     pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
   }
-  CSigpipeGuard(const CSigpipeGuard&) = delete;
-  CSigpipeGuard& operator=(const CSigpipeGuard&) = delete;
+  CSignalGuard(const CSignalGuard&) = delete;
+  CSignalGuard& operator=(const CSignalGuard&) = delete;
 
   void NoteBrokenPipe() { m_raised = true; }
 
@@ -44,24 +67,64 @@ class CSigpipeGuard {
   bool m_raised = false;
 };
 
+// How much may be written at once without blocking once poll says there is room; 0 for a
+// descriptor that never stalls on a reader (a file, a block device, /dev/null).
+size_t StallingPiece(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return 0;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return PIPE_BUF;
+  struct termios terminal;
+  if (S_ISCHR(info.st_mode) && tcgetattr(fd, &terminal) == 0) return kTerminalPiece;
+  return 0;
+}
+
+// Waits until fd takes data; false once the deadline (-1: none) has passed.
+bool AwaitWritable(int fd, long long deadline) {
+  for (;;) {
+    int wait = -1;
+    if (deadline >= 0) {
+      const long long left = deadline - MonotonicMs();
+      if (left <= 0) return false;
+      wait = left > INT_MAX ? INT_MAX : static_cast<int>(left);
+    }
+    struct pollfd poller = {fd, POLLOUT, 0};
+    const int ready = poll(&poller, 1, wait);
+    if (ready > 0) return true;  // writable, or an error the write will report
+    if (ready < 0 && errno != EINTR) return true;
+  }
+}
+
 }  // namespace
 
-int WriteOutput(int fd, const void* data, size_t length, size_t* done) {
+int WriteOutput(int fd, const void* data, size_t length, DWORD timeoutMs, size_t* done) {
   const int savedErrno = errno;
   *done = 0;
-  CSigpipeGuard sigpipe;
+  const bool timed = timeoutMs != INFINITE;
+  const size_t piece = timed ? StallingPiece(fd) : 0;
+  const long long deadline = piece > 0 ? MonotonicMs() + static_cast<long long>(timeoutMs) : -1;
+  CSignalGuard guard(timed);
   const char* bytes = static_cast<const char*>(data);
   int error = 0;
-  while (*done < length) {
-    const ssize_t written = write(fd, bytes + *done, length - *done);
+  while (*done < length && error == 0) {
+    size_t size = length - *done;
+    if (piece > 0) {
+      // Whatever poll reports room for is taken without blocking.
+      if (!AwaitWritable(fd, deadline)) {
+        error = ETIMEDOUT;
+        break;
+      }
+      if (size > piece) size = piece;
+    }
+    const ssize_t written = write(fd, bytes + *done, size);
     if (written > 0) {
       *done += static_cast<size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
+    } else if (written < 0 && errno == EAGAIN) {  // a non-blocking descriptor of the host's
+      if (!AwaitWritable(fd, deadline)) error = ETIMEDOUT;
     } else {
       error = written < 0 ? errno : EIO;
-      if (error == EPIPE) sigpipe.NoteBrokenPipe();
-      break;
+      if (error == EPIPE) guard.NoteBrokenPipe();
     }
   }
   errno = savedErrno;

@@ -1,5 +1,6 @@
-// Output descriptors for the component's file, console and debugger outputs (no Win32
-// counterpart): plain descriptors, written with plain writes.
+// Output descriptors for the component's file, console and debugger outputs, and the fatal
+// signals that end a process (no Win32 counterparts): plain descriptors, written with plain
+// writes that a signal handler may make too.
 #pragma once
 
 #include "types.h"
@@ -20,5 +21,21 @@ WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output);
 // error when a write fails; *written (optional) tells how many bytes went out, also then.
 // Never raises SIGPIPE in the process: a reader that has gone makes the call fail with
 // ERROR_NO_DATA, and the disposition and pending state of SIGPIPE are left as they were.
+// A pipe, socket or terminal that takes nothing for timeoutMs milliseconds ends the call
+// with ERROR_TIMEOUT (INFINITE: never give up; a file never times out). While a timed call
+// writes, SIGTERM, SIGINT, SIGHUP and SIGQUIT are held off on the calling thread.
+// Async-signal-safe, except for the last error it sets.
 WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data, DWORD length,
-                                         LPDWORD written);
+                                         DWORD timeoutMs, LPDWORD written);
+
+// Called on the thread that got the signal, before a process ends on SIGTERM, SIGINT, SIGHUP,
+// SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE or SIGILL. It may call async-signal-safe
+// functions only. A second fatal signal while it runs ends the process at once.
+typedef void(WINAPI* ORVANE_FATAL_SIGNAL_ROUTINE)(void* context);
+
+// Installs the routine on each of those signals whose action is still the default; signals
+// the host handles or ignores are left alone, and a handler the host installs later simply
+// replaces it. Afterwards the signal takes its default action, so the process ends with the
+// same signal and status as without the routine. A null routine removes it, restoring the
+// default only where the handler is still this one.
+WINBASEAPI void WINAPI OrvaneSetFatalSignalRoutine(ORVANE_FATAL_SIGNAL_ROUTINE routine, void* context);
