@@ -119,14 +119,14 @@ void CLogRegistry::BeforeFork() {
   g_forkingRegistry->m_lock.acquire();
   g_forkingRegistry->m_reloadThread.LockForFork();
   g_forkingRegistry->m_consoleLogger->Buffer().LockForFork();
-  g_forkingRegistry->m_fileLogger->Buffer().LockForFork();
+  g_forkingRegistry->m_fileLogger->LockForFork();
   g_forkingRegistry->m_debugLogger->Buffer().LockForFork();
 }
 
 void CLogRegistry::AfterForkInParent() {
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_debugLogger->Buffer().UnlockAfterFork(false);
-  g_forkingRegistry->m_fileLogger->Buffer().UnlockAfterFork(false);
+  g_forkingRegistry->m_fileLogger->UnlockAfterFork(false);
   g_forkingRegistry->m_consoleLogger->Buffer().UnlockAfterFork(false);
   g_forkingRegistry->m_reloadThread.UnlockAfterFork();
   g_forkingRegistry->m_lock.release();
@@ -142,7 +142,7 @@ void CLogRegistry::AfterForkInChild() {
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_lineWriter->ForgetThreadAfterFork();
   g_forkingRegistry->m_debugLogger->Buffer().UnlockAfterFork(true);
-  g_forkingRegistry->m_fileLogger->Buffer().UnlockAfterFork(true);
+  g_forkingRegistry->m_fileLogger->UnlockAfterFork(true);
   g_forkingRegistry->m_consoleLogger->Buffer().UnlockAfterFork(true);
   new (&g_forkingRegistry->m_lock) ACE_Recursive_Thread_Mutex();
   g_forkingRegistry->m_reloadThread.UnlockAfterFork();
@@ -240,6 +240,8 @@ HRESULT CLogRegistry::Reload() {
   ACE_Configuration_Win32Registry config(HKEY_LOCAL_MACHINE);
   ACE_Configuration_Section_Key root;
   WatchForks();
+  // A rotated file is reopened by name whether or not the store can be read.
+  m_fileLogger->ReopenIfMoved();
   // Read before the store: a change after this is one the notices will report.
   const DWORD notice = m_reloadThread.NoticeSerial();
   m_loadedUnderNotice = 0;

@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config scdoc dpkg-dev
   libace-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev liblog4cxx-dev libboost-log-dev
-  rsyslog systemd
+  rsyslog systemd logrotate
   clang libclang-rt-14-dev clang-format clang-tidy
 )
 

@@ -33,24 +33,60 @@ ORVANE_OUTPUT NoFile(void*) { return ORVANE_NO_OUTPUT; }
 
 }  // namespace
 
+CFileLogger::CFileLogger(const CApplicationName& applicationName)
+    : m_applicationName(applicationName) {
+  m_buffer.SetBeforeWriteOut(&CFileLogger::ReopenBeforeWriteOut, this);
+}
+
 CFileLogger::~CFileLogger() {
   const ORVANE_OUTPUT last = m_buffer.ReplaceOutput(&NoFile, nullptr);
   if (last != ORVANE_NO_OUTPUT) OrvaneCloseOutput(last);
 }
 
 HRESULT CFileLogger::Open(const char* path, bool truncate) {
+  std::lock_guard<std::mutex> guard(m_pathLock);
   // The old file's lines are written out before the new one is opened, so that a reopen of
   // the same name with truncation starts from an empty file.
   OpenRequest request{path, truncate, 0};
   const ORVANE_OUTPUT previous = m_buffer.ReplaceOutput(&OpenRequested, &request);
   if (previous != ORVANE_NO_OUTPUT) OrvaneCloseOutput(previous);
   m_openError.store(request.error);
-  return HasFile() ? S_OK : E_FAIL;
+  if (!HasFile()) {
+    m_path.clear();
+    return E_FAIL;
+  }
+  m_path = path;
+  return S_OK;
 }
 
 bool CFileLogger::HasFile() const { return m_buffer.Output() != ORVANE_NO_OUTPUT; }
 
 int CFileLogger::OpenError() const { return m_openError.load(); }
+
+bool CFileLogger::ReopenIfMoved() {
+  std::unique_lock<std::mutex> guard(m_pathLock, std::try_to_lock);
+  if (!guard.owns_lock() || m_path.empty()) return false;  // an Open under way decides
+  const ORVANE_OUTPUT open = m_buffer.Output();
+  if (open == ORVANE_NO_OUTPUT || OrvaneOutputIsNamedBy(open, m_path.c_str())) return false;
+  // Opened before the switch: when the name cannot be opened, lines go on to the moved file.
+  // Lines not yet written go to the new one, so that none is lost with a deleted file.
+  const ORVANE_OUTPUT reopened = OrvaneOpenOutputFile(m_path.c_str(), FALSE);
+  if (reopened == ORVANE_NO_OUTPUT) return false;
+  OrvaneCloseOutput(m_buffer.SwapOutput(reopened));
+  return true;
+}
+
+void CFileLogger::ReopenBeforeWriteOut(void* self) { static_cast<CFileLogger*>(self)->ReopenIfMoved(); }
+
+void CFileLogger::LockForFork() {
+  m_pathLock.lock();
+  m_buffer.LockForFork();
+}
+
+void CFileLogger::UnlockAfterFork(bool inChild) {
+  m_buffer.UnlockAfterFork(inChild);
+  m_pathLock.unlock();
+}
 
 void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   if (text == nullptr) text = "";

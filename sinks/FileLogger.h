@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <string>
 
 #include <orvane/platform/types.h>
 
@@ -15,8 +17,7 @@ class CFileLogger final : public CLogger {
   // The header ("[level app(module)] ") is cut to this many characters.
   static constexpr unsigned kMaxHeader = 255;
 
-  explicit CFileLogger(const CApplicationName& applicationName)
-      : m_applicationName(applicationName) {}
+  explicit CFileLogger(const CApplicationName& applicationName);
   ~CFileLogger();
   CFileLogger(const CFileLogger&) = delete;
   CFileLogger& operator=(const CFileLogger&) = delete;
@@ -34,12 +35,22 @@ class CFileLogger final : public CLogger {
   // files stay 0..N-1 for the N lines written.
   void Write(const char* moduleName, int level, const char* text) override;
 
+  // When the path opened no longer names the open file (renamed, deleted or replaced, as log
+  // rotation does), opens it again by name for appending; the lines not yet written and the
+  // ones to come go there, and the numbering goes on. True when it did. The line writer
+  // checks before each periodic write-out, and each load does.
+  bool ReopenIfMoved();
+
   // Writes every queued line to the file now.
   void Flush() { m_buffer.Flush(); }
   // The queue the line writer takes the lines from.
   COutputBuffer& Buffer() { return m_buffer; }
+  // Around fork, with the buffer's: the child inherits neither lock held.
+  void LockForFork();
+  void UnlockAfterFork(bool inChild);
 
  private:
+  static void ReopenBeforeWriteOut(void* self);
   size_t PlacePrefix(char* bodyStart);
 
   const CApplicationName& m_applicationName;
@@ -49,5 +60,8 @@ class CFileLogger final : public CLogger {
   // Under the buffer's lock. Read by every line, written once a second: a cache line of its
   // own keeps it from moving between the logging threads' cores with the counters.
   alignas(64) CLocalTimeCache m_clock;
+  // m_path, and every open or reopen; taken before the buffer's lock, never after it.
+  std::mutex m_pathLock;
+  std::string m_path;  // what the last successful Open opened
   std::atomic<int> m_openError{0};
 };

@@ -244,6 +244,16 @@ ORVANE_OUTPUT COutputBuffer::ReplaceOutput(ORVANE_OUTPUT (*open)(void*), void* c
   return previous;
 }
 
+ORVANE_OUTPUT COutputBuffer::SwapOutput(ORVANE_OUTPUT output) {
+  std::unique_lock<CSpinLock> lock(m_lock);
+  // A chunk in flight ends in the old one; every later one goes to the new one.
+  AwaitDelivery(lock);
+  const ORVANE_OUTPUT previous = m_output.exchange(output);
+  lock.unlock();
+  EndDelivery();
+  return previous;
+}
+
 void COutputBuffer::Flush() {
   std::unique_lock<CSpinLock> lock(m_lock);
   if (!HasQueuedLines() && !m_delivering.load()) return;
@@ -252,6 +262,7 @@ void COutputBuffer::Flush() {
 
 bool COutputBuffer::WriteOut(bool partial) {
   if (!HasQueuedLines() || (!partial && !HasFullChunks())) return false;
+  if (partial && m_beforeWriteOut != nullptr) m_beforeWriteOut(m_beforeWriteOutContext);
   if (!ClaimDelivery()) return false;
   uint32_t upTo;
   if (partial) {

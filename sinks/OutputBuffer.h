@@ -77,6 +77,16 @@ class COutputBuffer {
   // queued in between, so none is lost or lands in the other file.
   ORVANE_OUTPUT Output() const { return m_output.load(std::memory_order_acquire); }
   ORVANE_OUTPUT ReplaceOutput(ORVANE_OUTPUT (*open)(void* context), void* context);
+  // The same descriptor under another number (the file reopened by name): the lines queued
+  // go to the new one. Returns the old one, for the caller to close.
+  ORVANE_OUTPUT SwapOutput(ORVANE_OUTPUT output);
+
+  // Called by the writer before each periodic pass, off the logging path: the file output
+  // checks there that its path still names the open file.
+  void SetBeforeWriteOut(void (*hook)(void* context), void* context) {
+    m_beforeWriteOut = hook;
+    m_beforeWriteOutContext = context;
+  }
 
   // Whether any line waits, and whether any chunk is full, as the writer sees it.
   bool HasQueuedLines() const { return m_producedBytes.load() != m_writtenBytes.load(); }
@@ -126,6 +136,8 @@ class COutputBuffer {
   const std::unique_ptr<char[]> m_memory;  // kChunkCount chunks; null if they could not be had
   std::atomic<ORVANE_OUTPUT> m_output;
   CLineWriter* m_writer = nullptr;
+  void (*m_beforeWriteOut)(void*) = nullptr;
+  void* m_beforeWriteOutContext = nullptr;
 
   // The logging threads' side, under m_lock.
   alignas(64) CSpinLock m_lock;

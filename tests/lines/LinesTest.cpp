@@ -1,5 +1,5 @@
 // What lines survive and when they arrive: a kill after a quiet second, fatal signals with
-// and without a handler of the host's, and readers that have gone.
+// and without a handler of the host's, readers that have gone, and a log file rotated away.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/FileLogLines.h"
+#include "support/Files.h"
 #include "support/InprocServer.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
@@ -143,6 +145,42 @@ TEST_F(LinesTest, AClosedPipeLeavesTheProcessRunning) {
     const child::Outcome outcome = child::Wait(pid, 60);
     EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
   }
+}
+
+// Debian's logrotate, configured without copytruncate, renames the file and makes a new one;
+// the process goes on in the new file, with its numbering.
+TEST_F(LinesTest, LogrotateWithoutCopytruncateIsFollowed) {
+  if (access("/usr/sbin/logrotate", X_OK) != 0) GTEST_SKIP() << "logrotate is not installed";
+  UseFile();
+  const std::string mark = m_store.File("logged");
+  const pid_t pid = SpawnHelper({"log", "40", "20", "sleep", mark});
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const std::string config = m_store.File("logrotate.conf");
+  files::WriteFile(config, m_log + " {\n  rotate 2\n  create\n  nocompress\n  missingok\n}\n");
+  const std::string command = "/usr/sbin/logrotate -f -s " + m_store.File("logrotate.state") +
+                              " " + config;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(WaitForFile(mark, 60));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGKILL);
+  child::Wait(pid, 30);
+
+  const filelog::Contents rotated = filelog::Read(m_log + ".1");
+  const filelog::Contents current = filelog::Read(m_log);
+  ASSERT_FALSE(rotated.lines.empty());
+  ASSERT_FALSE(current.lines.empty());
+  // Every line once, numbers going on from the rotated file into the new one.
+  std::vector<long long> numbers;
+  int logged = 0;
+  for (const auto* part : {&rotated, &current}) {
+    for (const auto& line : part->lines) {
+      numbers.push_back(line.number);
+      if (line.text.rfind("line ", 0) == 0) ++logged;
+    }
+  }
+  for (size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], numbers[i - 1] + 1);
+  EXPECT_EQ(logged, 40);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The line writer's thread and the buffers it serves: lines arrive without anyone flushing,
-// a reader that cannot keep up makes callers wait rather than lose lines, and an idle writer
-// sleeps.
+// a reader that cannot keep up makes callers wait rather than lose lines, an idle writer
+// sleeps, and a file moved away is followed by name.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -155,6 +156,38 @@ TEST_F(LineWriterTest, AnIdleWriterDoesNotWakeUp) {
   const long after = VoluntarySwitches(*ids.begin());
   ASSERT_GE(before, 0);
   EXPECT_LE(after - before, 1);
+}
+
+// Whatever happened to the name (log rotation renames it, or deletes it, or puts another
+// file there), the writer reopens it by name for appending, and the numbers go on.
+TEST_F(LineWriterTest, AMovedFileIsReopenedByName) {
+  const struct {
+    const char* what;
+    void (*move)(const std::string& path);
+  } cases[] = {
+      {"renamed", [](const std::string& path) { std::rename(path.c_str(), (path + ".1").c_str()); }},
+      {"deleted", [](const std::string& path) { std::remove(path.c_str()); }},
+      {"replaced", [](const std::string& path) {
+         std::rename(path.c_str(), (path + ".1").c_str());
+         files::WriteFile(path, "");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = m_dir.File(std::string(c.what) + ".log");
+    CWrittenFile file(path);
+    ASSERT_TRUE(file.opened && file.started);
+    file.logger.Write("netio", 35, "before");
+    ASSERT_LT(Await([&] { return !files::ReadFile(path).empty(); }), std::chrono::seconds(10));
+    c.move(path);
+    file.logger.Write("netio", 35, "after");
+    const auto waited = Await([&] { return SplitFileLines(files::ReadFile(path)).size() == 1; });
+    ASSERT_LT(waited, std::chrono::seconds(10));
+    const std::vector<FileLine> lines = SplitFileLines(files::ReadFile(path));
+    EXPECT_EQ(lines[0].number, 1);
+    EXPECT_NE(lines[0].body.find("after"), std::string::npos);
+    std::remove((path + ".1").c_str());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The component's outputs as plain descriptors.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <orvane/platform/kernel.h>
@@ -67,4 +68,10 @@ WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data,
   if (error == 0) return TRUE;
   SetLastError(Win32ErrorOfWrite(error));
   return FALSE;
+}
+
+WINBASEAPI BOOL WINAPI OrvaneOutputIsNamedBy(ORVANE_OUTPUT output, LPCSTR path) {
+  struct stat open {}, named {};
+  if (path == nullptr || ::fstat(output, &open) != 0 || ::stat(path, &named) != 0) return FALSE;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino ? TRUE : FALSE;
 }

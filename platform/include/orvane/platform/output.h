@@ -28,6 +28,10 @@ WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output);
 WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data, DWORD length,
                                          DWORD timeoutMs, LPDWORD written);
 
+// TRUE when path names the file that output has open (the same file, not merely the same
+// name): FALSE once it has been renamed, deleted or replaced.
+WINBASEAPI BOOL WINAPI OrvaneOutputIsNamedBy(ORVANE_OUTPUT output, LPCSTR path);
+
 // Called on the thread that got the signal, before a process ends on SIGTERM, SIGINT, SIGHUP,
 // SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE or SIGILL. It may call async-signal-safe
 // functions only. A second fatal signal while it runs ends the process at once.
