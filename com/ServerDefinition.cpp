@@ -39,7 +39,10 @@ void DetachModule(bool processExiting) {
     CLogRegistrySingleton::AbandonAtProcessExit();
     return;
   }
-  // Deletes the log registry, if one was made, and stops its reload thread.
+  // One bounded wait for the registry's threads; a registry whose threads did not end is left
+  // allocated rather than freed under them.
+  CLogRegistrySingleton::StopForUnload();
+  // Deletes the log registry, if one was made and stopped.
   if (ACE_Framework_Repository* repository = ACE_Framework_Repository::instance(1024))
     repository->remove_dll_components(ModulePath());
   if (g_aceStartedHere) ACE::fini();

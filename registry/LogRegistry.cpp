@@ -2,6 +2,7 @@
 
 #include <ace/Configuration.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -58,6 +59,21 @@ CEventLogger* ConnectedEventLogger(const CApplicationName& applicationName) {
   return nullptr;
 }
 
+// Set once the threads are being stopped, which an unload does: a pin then would wait for the
+// loader's lock that the unloading thread holds, and come too late anyway.
+std::atomic<bool> g_unloading{false};
+std::atomic<bool> g_pinned{false};
+
+// An output that has taken nothing for a stall period may keep a thread of this module in a
+// write (or a wait for room) for as long as its reader likes. Such a module must never be
+// unmapped under the thread: it stays loaded for the rest of the process.
+void PinModuleAfterStall() {
+  if (g_unloading.load() || g_pinned.exchange(true)) return;
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                     reinterpret_cast<LPCSTR>(&PinModuleAfterStall), &self);
+}
+
 }  // namespace
 
 LONG CLogRegistry::s_liveCount = 0;
@@ -72,10 +88,12 @@ CLogRegistry::CLogRegistry()
                                 m_debugLogger}),
       m_lineWriter(new CLineWriter()) {
   InterlockedIncrement(&s_liveCount);
+  g_unloading.store(false);
   FillLevelTable(m_defaultTable, kDefaultLogLevel);
   m_lineWriter->Serve(&m_consoleLogger->Buffer());
   m_lineWriter->Serve(&m_fileLogger->Buffer());
   m_lineWriter->Serve(&m_debugLogger->Buffer());
+  COutputBuffer::SetStallHandler(&PinModuleAfterStall);
   // Without the thread each line still goes out, on its caller.
   m_lineWriter->Start();
   ApplyFlushOnFatalSignal(true);
@@ -85,7 +103,8 @@ CLogRegistry::CLogRegistry()
 }
 
 CLogRegistry::~CLogRegistry() {
-  m_reloadThread.Stop();
+  // An unload has stopped the threads already (StopForUnload); this is for other owners.
+  StopThreads(kStopTimeoutMs);
   ApplyFlushOnFatalSignal(false);
   OrvaneWithdrawProcessStatus();
   // The loggers write out what is left as they go.
@@ -153,6 +172,7 @@ void CLogRegistry::PrepareForProcessExit() {
   ApplyFlushOnFatalSignal(false);
   m_reloadThread.Stop();
   OrvaneWithdrawProcessStatus();
+  // An output that takes nothing costs the exit one stall period, no more.
   m_lineWriter->RequestStop();
   FlushOutputs();
 }
@@ -161,6 +181,17 @@ void CLogRegistry::FlushOutputs() {
   m_consoleLogger->Flush();
   m_fileLogger->Flush();
   m_debugLogger->Flush();
+}
+
+bool CLogRegistry::StopThreads(DWORD milliseconds) {
+  g_unloading.store(true);
+  m_reloadThread.RequestStop();
+  m_lineWriter->RequestStop();
+  const auto start = std::chrono::steady_clock::now();
+  if (!m_reloadThread.WaitForStop(milliseconds)) return false;
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start).count();
+  return m_lineWriter->WaitForEnd(spent < milliseconds ? milliseconds - static_cast<DWORD>(spent) : 0);
 }
 
 void CLogRegistry::ApplyFlushOnFatalSignal(bool on) {

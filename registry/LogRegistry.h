@@ -72,6 +72,12 @@ class CLogRegistry {
   void PrepareForProcessExit();
   // Writes out now every line queued for the console, the file and the debugger output.
   void FlushOutputs();
+  // Before an unload: stops the reload thread and the line writer within one deadline. False
+  // when one of them still runs then (a pass or a write stuck for that long): the registry
+  // must then not be freed.
+  bool StopThreads(DWORD milliseconds);
+  // How long an unload waits for the threads, all together.
+  static const DWORD kStopTimeoutMs = 10000;
 
   // Reading steps of a load; public so that they run on any ACE configuration store.
   void ReadGlobalSettings(ACE_Configuration& config, const ACE_Configuration_Section_Key& root);
@@ -125,7 +131,8 @@ class CLogRegistry {
   CEventLogger* const m_eventLogger;  // null when the event service could not be reached
   CDebugLogger* const m_debugLogger;
   COutputSelection m_selection;
-  // Writes the console, file and debugger lines out, on a thread of its own.
+  // Writes the console, file and debugger lines out, on a thread of its own. A heap object,
+  // so that a registry left allocated under a stuck writer leaves it whole.
   CLineWriter* const m_lineWriter;
   bool m_flushOnFatalSignal = false;
 
@@ -145,6 +152,10 @@ class CLogRegistrySingleton : public ACE_DLL_Singleton_T<CLogRegistry, ACE_SYNCH
   // exit-time cleanup cannot delete it under threads that are still logging. From then on
   // the accessor answers this registry and never makes another.
   static void AbandonAtProcessExit();
+  // At unload, before ACE deletes the registry: stops its threads within one bounded wait.
+  // When they do not end in time, the registry is taken out of ACE's hands and left
+  // allocated, so that nothing they still use is freed. False then.
+  static bool StopForUnload();
 
  private:
   typedef ACE_DLL_Singleton_T<CLogRegistry, ACE_SYNCH_MUTEX> Base;

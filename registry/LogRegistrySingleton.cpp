@@ -41,3 +41,14 @@ void CLogRegistrySingleton::AbandonAtProcessExit() {
   // ACE's component now finds nothing to close; the process's end frees the registry.
   instance_i() = nullptr;
 }
+
+bool CLogRegistrySingleton::StopForUnload() {
+  std::lock_guard<std::mutex> firstAccess(g_firstAccess);
+  Base* singleton = instance_i();
+  if (singleton == nullptr) return true;
+  if (Contained(singleton)->StopThreads(CLogRegistry::kStopTimeoutMs)) return true;
+  // ACE's component now finds nothing to close: the registry, its loggers and its threads'
+  // objects stay allocated for whatever the stuck thread still does with them.
+  instance_i() = nullptr;
+  return false;
+}

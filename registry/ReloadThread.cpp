@@ -37,11 +37,19 @@ HRESULT CReloadThread::Start(DWORD period) {
 }
 
 void CReloadThread::Stop() {
+  RequestStop();
+  WaitForStop(m_stopTimeoutMs);
+}
+
+void CReloadThread::RequestStop() {
   m_stop.store(true, std::memory_order_release);
   m_wakeEvent.Set();
+}
+
+bool CReloadThread::WaitForStop(DWORD milliseconds) {
   // The thread cannot wait for itself: from a pass, Stop only asks.
-  if (IsOwnThread()) return;
-  WaitForThreadEnd(m_stopTimeoutMs);
+  if (IsOwnThread()) return false;
+  return WaitForThreadEnd(milliseconds) == WAIT_OBJECT_0;
 }
 
 void CReloadThread::SetPeriod(DWORD period) {

@@ -51,6 +51,10 @@ class CReloadThread : public CWorkerThread {
   // within the stop timeout (a pass stuck for a minute), Stop gives up rather than hang the
   // process; a later Stop waits again. On the reload thread itself it only asks.
   void Stop();
+  // Stop in two steps, so that an owner can stop several threads within one deadline: the
+  // request wakes the thread, the wait tells whether it ended in time.
+  void RequestStop();
+  bool WaitForStop(DWORD milliseconds);
   // Takes effect at once: the wait under way ends one new period after the last pass.
   void SetPeriod(DWORD period);
   // Whether a pass woken by the period can do anything while nothing has changed (true at

@@ -74,6 +74,7 @@ void CLineWriter::Signal() {
 }
 
 void CLineWriter::RequestStop() {
+  for (int i = 0; i < m_bufferCount; ++i) m_buffers[i]->GiveUpOnStalls();
   m_stop.store(true);
   Signal();
 }

@@ -16,7 +16,8 @@ class CLineWriter {
   static constexpr int kMaxBuffers = 3;
 
   CLineWriter() = default;
-  // Stops the thread and waits for it.
+  // Stops the thread and waits for it without a bound: owners that must not wait for ever
+  // stop it first (RequestStop, WaitForEnd).
   ~CLineWriter();
   CLineWriter(const CLineWriter&) = delete;
   CLineWriter& operator=(const CLineWriter&) = delete;
@@ -43,7 +44,8 @@ class CLineWriter {
   // From the buffers: chunks are full.
   void ChunksWaiting();
 
-  // Asks the thread to write out what is queued and end.
+  // Asks the thread to write out what is queued and end; an output that takes nothing gives
+  // up its rest after a stall period.
   void RequestStop();
   // True once the thread has ended (or never ran) within the time given.
   bool WaitForEnd(DWORD milliseconds);

@@ -11,8 +11,11 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-// A write that takes nothing for this long gives the signals it holds off their turn.
-constexpr DWORD kWriteSliceMs = 1000;
+std::atomic<void (*)()> g_stallHandler{nullptr};
+
+void ReportStall() {
+  if (void (*handler)() = g_stallHandler.load()) handler();
+}
 // A fatal signal's write-out waits this long for a lock or for the writer's chunk in flight,
 // then goes on without: the thread it waits for may be the one the signal stopped. The whole
 // write-out takes at most kSignalBudget.
@@ -53,7 +56,9 @@ char* COutputBuffer::BeginLineSlowly(size_t maxLength, bool* writeThrough) {
     *writeThrough = true;
     return lock.release(), nullptr;
   }
-  while (!FindRoom(maxLength)) AwaitRoom(lock);
+  while (!FindRoom(maxLength)) {
+    if (!AwaitRoom(lock)) return lock.release(), nullptr;  // stalls given up: dropped
+  }
   lock.release();
   return Chunk(m_fill.load(std::memory_order_relaxed)) + m_fillLength.load(std::memory_order_relaxed);
 }
@@ -141,22 +146,28 @@ bool COutputBuffer::AnyChunkFree() const {
   return false;
 }
 
-// m_lock held; every chunk is sealed or being written. With a running writer the caller
-// waits for one to be freed; without one it writes the queue out itself.
-void COutputBuffer::AwaitRoom(std::unique_lock<CSpinLock>& lock) {
+// m_lock held, and held again on return; every chunk is sealed or being written. With a
+// running writer the caller waits for one to be freed; without one it writes the queue out
+// itself. False when the wait stalled and stalls are given up (a stop, process exit): the
+// line is then dropped rather than wait on a reader that takes nothing.
+bool COutputBuffer::AwaitRoom(std::unique_lock<CSpinLock>& lock) {
   if (m_writer == nullptr || !m_writer->IsRunning()) {
     DeliverAll(lock);
-    return;
+    return true;
   }
   lock.unlock();
   m_writer->ChunksWaiting();
+  bool freed;
   m_spaceWaiters.fetch_add(1);
   {
     std::unique_lock<std::mutex> space(m_spaceMutex);
-    m_spaceFreed.wait(space, [this] { return AnyChunkFree(); });
+    freed = m_spaceFreed.wait_for(space, std::chrono::milliseconds(kStallMs),
+                                  [this] { return AnyChunkFree(); });
   }
   m_spaceWaiters.fetch_sub(1);
+  if (!freed) ReportStall();
   lock.lock();
+  return freed || !m_giveUpOnStall.load();
 }
 
 bool COutputBuffer::ClaimDelivery() {
@@ -214,16 +225,31 @@ void COutputBuffer::DeliverAll(std::unique_lock<CSpinLock>& lock) {
 }
 
 // A failed write loses the rest, as the output's reader would see it. The writes are timed,
-// so that the signals that end a process are held off during each (see OrvaneWriteOutput).
+// so that the signals that end a process are held off during each (see OrvaneWriteOutput),
+// and a reader that takes nothing for a stall period is noticed. Once stalls are given up,
+// an output that has stalled gets no second wait: what it takes at once goes out.
 void COutputBuffer::Deliver(const char* data, size_t length) {
+  bool reported = false;
   while (length > 0) {
+    const bool givingUp = m_giveUpOnStall.load();
+    const DWORD slice = givingUp && m_stalled.load() ? 0 : kStallMs;
     DWORD written = 0;
-    if (OrvaneWriteOutput(Output(), data, static_cast<DWORD>(length), kWriteSliceMs, &written)) return;
+    if (OrvaneWriteOutput(Output(), data, static_cast<DWORD>(length), slice, &written)) return;
     if (GetLastError() != ERROR_TIMEOUT) return;
     data += written;
     length -= written;
+    m_stalled.store(true);
+    if (!reported) {
+      reported = true;
+      ReportStall();
+    }
+    if (givingUp || m_giveUpOnStall.load()) return;
   }
 }
+
+void COutputBuffer::SetStallHandler(void (*handler)()) { g_stallHandler.store(handler); }
+
+void COutputBuffer::GiveUpOnStalls() { m_giveUpOnStall.store(true); }
 
 void COutputBuffer::NotifySpace() {
   if (m_spaceWaiters.load() == 0) return;

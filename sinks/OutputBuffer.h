@@ -27,6 +27,9 @@ class COutputBuffer {
  public:
   static constexpr size_t kChunkSize = 256 * 1024;
   static constexpr int kChunkCount = 4;
+  // A write that makes no progress, or a wait for room that gets none, for this long counts
+  // as stalled.
+  static constexpr DWORD kStallMs = 1000;
 
   explicit COutputBuffer(ORVANE_OUTPUT output);
   // Writes out what is queued (the owner has stopped the writer).
@@ -98,6 +101,13 @@ class COutputBuffer {
   // Every line queued so far, written out on the calling thread, after any write-out under
   // way.
   void Flush();
+  // From now on a stalled write gives up its rest after one stall period instead of waiting
+  // for the reader (a stop, process exit), and callers that get no room for as long drop
+  // their line.
+  void GiveUpOnStalls();
+  // Called, on the stalled thread, whenever a write or a wait for room stalls (the registry
+  // pins its module then).
+  static void SetStallHandler(void (*handler)());
 
   // For a fatal signal: writes out, with async-signal-safe calls only and within a bounded
   // time, every whole line queued, without waiting long for a lock that the interrupted
@@ -122,7 +132,7 @@ class COutputBuffer {
   int TakeFreeChunk();
   void SealFillChunk();
   bool AnyChunkFree() const;
-  void AwaitRoom(std::unique_lock<CSpinLock>& lock);
+  bool AwaitRoom(std::unique_lock<CSpinLock>& lock);
   bool ClaimDelivery();
   void AwaitDelivery(std::unique_lock<CSpinLock>& lock);
   void EndDelivery();
@@ -159,6 +169,9 @@ class COutputBuffer {
   alignas(64) std::atomic<bool> m_delivering{false};
   std::atomic<uint32_t> m_takenCount{0};  // sealed chunks taken for writing so far
   std::atomic<uint64_t> m_writtenBytes{0};
+
+  std::atomic<bool> m_giveUpOnStall{false};
+  std::atomic<bool> m_stalled{false};  // a write has stalled on this output
 
   // Callers waiting for a free chunk or for a write-out under way to end.
   alignas(64) std::mutex m_spaceMutex;

@@ -7,8 +7,15 @@
 //                               SIGPIPE is as it was (default, not pending)
 //   handler                     installs a SIGTERM handler first; exit 0 when it stays the
 //                               host's and the signals it left alone got Orvane's
+//   stall SERVER MS             logs into an output nobody reads, so that the writer
+//                               stalls, MS milliseconds later releases its logger and unloads
+//                               the server; reports how long the unload took, whether
+//                               Orvane's threads are gone and whether the server is mapped
 #include <signal.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +24,8 @@
 #include <thread>
 
 #include <orvane/ModuleLogger.hpp>
+
+#include "support/InprocServer.h"
 
 namespace {
 
@@ -78,6 +87,38 @@ int KeepHostHandler() {
   return interrupt.sa_handler != SIG_DFL ? 0 : 5;
 }
 
+bool ThreadNamed(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string threadName;
+    if (std::getline(comm, threadName) && threadName == name) return true;
+  }
+  return false;
+}
+
+int StallThenUnload(const char* server, int waitMs) {
+  orvane::ComInitializer com;
+  {
+    orvane::ModuleLogger log("staller", "Lines");
+    if (!log.ok()) return 3;
+    // Nearly what the pipe and the queue hold together: the writer stalls, the caller never
+    // waits for room.
+    const std::string text(1000, 's');
+    for (int i = 0; i < 900; ++i) log.Log(20, text.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  CoFreeUnusedLibraries();
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const bool threadsGone = !ThreadNamed("OrvaneWriter") && !ThreadNamed("ThreadRun");
+  const bool mapped = inproc::IsLoaded(server);
+  std::fprintf(stderr, "%.1f %s %s\n", seconds, threadsGone ? "gone" : "running",
+               mapped ? "mapped" : "unmapped");
+  // The pipe drains now: nothing may run in code that is gone.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +127,7 @@ int main(int argc, char** argv) {
     return LogThen(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argc > 5 ? argv[5] : "");
   if (mode == "pipe") return WriteIntoClosedPipe();
   if (mode == "handler") return KeepHostHandler();
+  if (mode == "stall" && argc > 3) return StallThenUnload(argv[2], std::atoi(argv[3]));
   std::fprintf(stderr, "lines-helper: bad usage\n");
   return 2;
 }

@@ -1,7 +1,9 @@
 // What lines survive and when they arrive: a kill after a quiet second, fatal signals with
-// and without a handler of the host's, readers that have gone, and a log file rotated away.
+// and without a handler of the host's, readers that have gone or take nothing, and a log
+// file rotated away.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -144,6 +146,56 @@ TEST_F(LinesTest, AClosedPipeLeavesTheProcessRunning) {
     close(pipeEnds[1]);
     const child::Outcome outcome = child::Wait(pid, 60);
     EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
+  }
+}
+
+// Standard output into a pipe that nobody reads until the unload is over. A write stalled
+// for a stall period pins the module: the unload leaves it, and its threads, in place. A
+// write that has only just stalled is given up: the unload stops the threads in its bound
+// and the module goes. Either way the process runs on when the pipe drains.
+TEST_F(LinesTest, AnUnloadAfterAStalledWriteNeverPullsCodeFromUnderAThread) {
+  settings::SetDword(settings::ApplicationKey("Lines"), "OutputLoggerType", 1);
+  const struct {
+    const char* label;
+    const char* waitMs;
+    const char* expected;  // threads, module
+  } cases[] = {
+      {"stalled for longer than a stall period", "2500", "running mapped"},
+      {"stalled just before the unload", "100", "gone unmapped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string report = m_store.File("stall.out");
+    const int reportFd = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argv = {Helper(), "stall", ServerPath(), c.waitMs};
+    std::vector<char*> pointers;
+    for (auto& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, reportFd, STDERR_FILENO);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    close(reportFd);
+    for (int i = 0; i < 6000 && files::ReadFile(report).find('\n') == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::thread drain([&] {
+      char buffer[65536];
+      while (read(pipeEnds[0], buffer, sizeof buffer) > 0) {
+      }
+    });
+    const child::Outcome outcome = child::Wait(pid, 120);
+    drain.join();
+    close(pipeEnds[0]);
+    const std::string said = files::ReadFile(report);
+    EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe() << "\n" << said;
+    EXPECT_NE(said.find(c.expected), std::string::npos) << said;
+    EXPECT_LT(std::atof(said.c_str()), 15.0) << said;  // one bounded wait
   }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <orvane/platform/kernel.h>
 
+#include "support/ChildProcess.h"
+
 namespace {
 
 typedef int (*AnswerFunction)();
@@ -119,6 +121,35 @@ TEST(Loader, FreeLibraryGivesBackOnlyWhatLoadLibraryTook) {
   EXPECT_FALSE(FreeLibrary(platform));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_NE(ModulePath(platform), "") << "still loaded";
+}
+
+// An address names its module; pinned, the module outlives its last FreeLibrary. In a child,
+// since the pin lasts for the process.
+TEST(Loader, AModuleFoundByAnAddressCanBePinned) {
+  const child::Outcome outcome = child::RunInChild([] {
+    HMODULE loaded = LoadLibraryA(ANSWER_LIBRARY);
+    if (loaded == nullptr) return 1;
+    FARPROC answer = GetProcAddress(loaded, "LoaderTestAnswer");
+    HMODULE found = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCSTR>(answer), &found) || found != loaded)
+      return 2;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCSTR>(answer), &found))
+      return 3;
+    if (!FreeLibrary(loaded)) return 4;
+    return ModulePath(loaded).empty() ? 5 : 0;
+  }, 30);
+  EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
+
+  HMODULE module = nullptr;
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "liborvane-loader.so", &module));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                  reinterpret_cast<LPCSTR>(kGarbageModule), &module));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(module, nullptr);
 }
 
 }  // namespace

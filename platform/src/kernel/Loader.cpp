@@ -163,3 +163,28 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
   }
   return TRUE;
 }
+
+// Only the address form is given: the component names itself by one of its own functions.
+// Without PIN no reference is taken, as with UNCHANGED_REFCOUNT.
+WINBASEAPI BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule) {
+  if (phModule != nullptr) *phModule = nullptr;
+  if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0 || lpModuleName == nullptr ||
+      phModule == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Dl_info info{};
+  if (dladdr(lpModuleName, &info) == 0 || info.dli_fname == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  // A reference never given back, on a library the loader may then never unmap.
+  if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0 &&
+      dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) == nullptr) {
+    dlerror();
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  *phModule = static_cast<HMODULE>(info.dli_fbase);
+  return TRUE;
+}

@@ -123,6 +123,17 @@ WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // is not a loaded module, or one that holds no reference from LoadLibraryA.
 WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 
+// The module containing an address (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, lpModuleName
+// then being the address); with GET_MODULE_HANDLE_EX_FLAG_PIN it stays loaded until the
+// process ends, whatever unloads it later. The pin must be taken outside the module's own
+// unload: glibc decides what to unmap before the unload runs the module's destructors.
+// FALSE with ERROR_INVALID_PARAMETER without FROM_ADDRESS, ERROR_MOD_NOT_FOUND for an
+// address in no loaded module.
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+WINBASEAPI BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule);
+
 // Process exit as opposed to unload: a server's destructor runs at dlclose and at exit(),
 // and only at exit may other threads still be running. Each server arms the watch when it
 // attaches (DllEntry does); from then on OrvaneProcessIsExiting is TRUE once exit() has
