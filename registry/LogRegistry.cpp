@@ -289,8 +289,9 @@ HRESULT CLogRegistry::Reload() {
     }
   }
   if (SUCCEEDED(hr)) PublishStatus();
-  // The line writer writes lines out on its own; only a failed load is tried again at the
-  // next period.
+  // A load hands the queued lines on, as a client that calls Reload expects, but to the
+  // writer: they go out at once, and never on this thread under the registry's lock. The
+  // writer needs no periodic passes; only a failed load is tried again at the next period.
   m_reloadThread.SetPeriodicPassesNeeded(FAILED(hr));
   return hr;
 }

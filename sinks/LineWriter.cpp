@@ -65,6 +65,11 @@ void CLineWriter::ChunksWaiting() {
   if (state == kPolling || state == kIdle) Wake(state);
 }
 
+void CLineWriter::WriteOutSoon() {
+  m_writeOutSoon.store(true);
+  Signal();
+}
+
 void CLineWriter::Wake(int asleep) {
   if (m_state.compare_exchange_strong(asleep, kWorking)) Signal();
 }
@@ -126,7 +131,7 @@ void CLineWriter::WaitUntilDue(DWORD milliseconds, bool wakeForFullChunks) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     m_state.store(kPolling);
-    if (m_stop.load() || (wakeForFullChunks && AnyFullChunks())) break;
+    if (m_stop.load() || m_writeOutSoon.load() || (wakeForFullChunks && AnyFullChunks())) break;
     const DWORD left = MillisecondsUntil(deadline);
     if (left == 0) break;
     WaitForSingleObject(m_wake, left);
@@ -148,7 +153,7 @@ void CLineWriter::Run() {
       continue;
     }
     WaitUntilDue(MillisecondsUntil(due), wakeForFullChunks);
-    const bool periodic = Clock::now() >= due;
+    const bool periodic = m_writeOutSoon.exchange(false) || Clock::now() >= due;
     const bool wrote = WriteOutAll(periodic);
     // Full chunks that another thread is writing out would wake this one over and over.
     wakeForFullChunks = wrote || periodic;

@@ -43,6 +43,9 @@ class CLineWriter {
   }
   // From the buffers: chunks are full.
   void ChunksWaiting();
+  // Asks the thread to write every queued line out now rather than at the end of its period
+  // (a settings load does); returns at once.
+  void WriteOutSoon();
 
   // Asks the thread to write out what is queued and end; an output that takes nothing gives
   // up its rest after a stall period.
@@ -69,4 +72,5 @@ class CLineWriter {
   HANDLE m_wake = nullptr;  // auto-reset
   std::atomic<int> m_state{kAbsent};
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_writeOutSoon{false};
 };
