@@ -1,33 +1,62 @@
-// The file output: Orvane's file logger, spdlog's basic_file_sink_mt, and the floor, which
-// is fwrite of the same bytes, preformatted, under one mutex.
+// The file output: Orvane's file logger, today's writer, spdlog's basic_file_sink_mt, and the
+// floor, which is fwrite of the same bytes, preformatted, under one mutex.
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "BenchSupport.h"
+#include "CallerLatency.h"
 #include "RatioTable.h"
+#include "legacy/HalvesFileLogger.h"
 #include "sinks/FileLogger.h"
+#include "sinks/LineWriter.h"
 
 namespace {
-void BM_FileOrvane(benchmark::State& state) {
+// The file output as the registry runs it, its writer thread beside it, and today's writer,
+// whose callers write each full half themselves: kFileLines over threads, timed until the
+// last line is in the file.
+template <typename Output>
+void BM_FileUntilWritten(benchmark::State& state) {
   static const CApplicationName applicationName;
-  static CFileLogger* logger;
-  static std::string path;
-  if (state.thread_index() == 0) {
-    path = ShmPath("orvane.log");
-    logger = new CFileLogger(applicationName);
-    if (FAILED(logger->Open(path.c_str(), true))) state.SkipWithError("cannot open the file");
-  }
-  CAllocationsPerLine allocations;
-  for (auto _ : state) logger->Write(kModule, kLevel, kText);
-  allocations.Report(state);
-  state.SetItemsProcessed(state.iterations());
-  if (state.thread_index() == 0) {
-    delete logger;
+  const int threads = static_cast<int>(state.range(0));
+  std::atomic<long> allocations{0};
+  for (auto _ : state) {
+    const std::string path = ShmPath("file-until-written.log");
+    {
+      Output output(applicationName);
+      if (FAILED(output.Open(path.c_str(), true))) return state.SkipWithError("cannot open the file");
+      const auto start = BenchClock::now();
+      RunOnThreads(threads, [&](int) {
+        const long before = AllocationCountOfThisThread();
+        for (long i = 0; i < kFileLines / threads; ++i) output.Write(kModule, kLevel, kText);
+        allocations += AllocationCountOfThisThread() - before;
+      });
+      output.Flush();
+      state.SetIterationTime(std::chrono::duration<double>(BenchClock::now() - start).count());
+    }
     unlink(path.c_str());
   }
+  state.SetItemsProcessed(state.iterations() * (kFileLines / threads) * threads);
+  state.counters["allocs_per_write"] =
+      static_cast<double>(allocations.load()) / static_cast<double>(state.iterations() * kFileLines);
 }
+
+class CWrittenFile {
+ public:
+  explicit CWrittenFile(const CApplicationName& applicationName) : m_logger(applicationName) {
+    m_writer.Serve(&m_logger.Buffer());
+    m_writer.Start();
+  }
+  HRESULT Open(const char* path, bool truncate) { return m_logger.Open(path, truncate); }
+  void Write(const char* module, int level, const char* text) { m_logger.Write(module, level, text); }
+  void Flush() { m_logger.Flush(); }
+
+ private:
+  CFileLogger m_logger;
+  CLineWriter m_writer;
+};
 
 void BM_FileSpdlog(benchmark::State& state) {
   static std::shared_ptr<spdlog::logger> logger;
@@ -69,34 +98,46 @@ void BM_FileFloor(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(BM_FileOrvane)->Threads(1)->Iterations(kFileLines)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_FileUntilWritten, CWrittenFile)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(BM_FileUntilWritten, CHalvesFileLogger)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_FileSpdlog)->Threads(1)->Iterations(kFileLines)->UseRealTime();
 BENCHMARK(BM_FileFloor)->Threads(1)->Iterations(kFileLines)->UseRealTime();
-BENCHMARK(BM_FileOrvane)->Threads(4)->Iterations(kFileLines / 4)->UseRealTime();
 BENCHMARK(BM_FileSpdlog)->Threads(4)->Iterations(kFileLines / 4)->UseRealTime();
 BENCHMARK(BM_FileFloor)->Threads(4)->Iterations(kFileLines / 4)->UseRealTime();
 
 namespace {
+std::string UntilWritten(const char* output, int threads) {
+  return std::string("BM_FileUntilWritten<") + output + ">/" + std::to_string(threads) +
+         "/iterations:1/manual_time";
+}
+const std::string kOrvane1 = UntilWritten("CWrittenFile", 1);
+const std::string kOrvane4 = UntilWritten("CWrittenFile", 4);
+const RatioRow kFile1Today("file, 1 thread: Orvane / today's writer (callers write the halves)",
+                           kOrvane1, UntilWritten("CHalvesFileLogger", 1), RatioRow::kThroughput,
+                           ">= 0.9");
+const RatioRow kFile4Today("file, 4 threads: Orvane / today's writer (callers write the halves)",
+                           kOrvane4, UntilWritten("CHalvesFileLogger", 4), RatioRow::kThroughput,
+                           ">= 0.9");
 const RatioRow kFile1Floor("file, 1 thread: Orvane / fwrite floor (lines/s)",
-                           FileRun("BM_FileOrvane", 1),
+                           kOrvane1,
                            FileRun("BM_FileFloor", 1),
                            RatioRow::kThroughput, ">= 0.5");
 const RatioRow kFile1Spdlog("file, 1 thread: Orvane / spdlog basic_file_sink_mt",
-                            FileRun("BM_FileOrvane", 1),
+                            kOrvane1,
                             FileRun("BM_FileSpdlog", 1),
                             RatioRow::kThroughput, "(for reference)");
 const RatioRow kFile4Floor("file, 4 threads: Orvane / fwrite floor",
-                           FileRun("BM_FileOrvane", 4),
+                           kOrvane4,
                            FileRun("BM_FileFloor", 4),
                            RatioRow::kThroughput, "(for reference)");
 const RatioRow kFile4Spdlog("file, 4 threads: Orvane / spdlog basic_file_sink_mt",
-                            FileRun("BM_FileOrvane", 4),
+                            kOrvane4,
                             FileRun("BM_FileSpdlog", 4),
                             RatioRow::kThroughput, ">= 1.5");
 const RatioRow kFile1Allocations("file, 1 thread: heap allocations per Write",
-                                 FileRun("BM_FileOrvane", 1),
+                                 kOrvane1,
                                  "allocs_per_write", RatioRow::kCounter, "= 0");
 const RatioRow kFile4Allocations("file, 4 threads: heap allocations per Write",
-                                 FileRun("BM_FileOrvane", 4),
+                                 kOrvane4,
                                  "allocs_per_write", RatioRow::kCounter, "= 0");
 }  // namespace

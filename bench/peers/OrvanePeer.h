@@ -14,10 +14,12 @@ class COrvanePeer {
 
   void Write() const { m_logger.Log(kLevel, kText); }
   void WriteSuppressed() const { m_logger.Log(40, kText); }
-  // A load writes the file logger's buffer out.
-  void Drain() const { m_logger.Reload(); }
+  // Until the last line is in the file: a load has the writer write the queue out at once,
+  // and a last line of its own shows when it has.
+  void Drain() const;
   const orvane::ModuleLogger& Logger() const { return m_logger; }
 
  private:
+  std::string m_path;
   orvane::ModuleLogger m_logger;
 };
