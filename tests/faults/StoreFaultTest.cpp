@@ -125,9 +125,14 @@ TEST_F(StoreFaultTest, StoreLockedByAnotherProcessDoesNotHangTheLoad) {
   const std::string path = m_store.Path();
   const pid_t holder = fork();
   if (holder == 0) {
+    // Only the parent's ends: a parent that gives up early ends this child too.
+    close(toHolder[1]);
+    close(fromHolder[0]);
     sqlite3* db = nullptr;
     char go = 0;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // The parent's own loads may read the store at this moment.
+    if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, 10000);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     go = rc == SQLITE_OK ? 'L' : 'F';
     if (write(fromHolder[1], &go, 1) != 1) _exit(2);
@@ -136,6 +141,13 @@ TEST_F(StoreFaultTest, StoreLockedByAnotherProcessDoesNotHangTheLoad) {
     sqlite3_close(db);
     _exit(0);
   }
+  close(toHolder[0]);
+  close(fromHolder[1]);
+  // Closed on every way out, so that the holder never waits for a parent that gave up.
+  struct SClosed {
+    int fd;
+    ~SClosed() { close(fd); }
+  } toHolderEnd{toHolder[1]}, fromHolderEnd{fromHolder[0]};
   char state = 0;
   ASSERT_EQ(read(fromHolder[0], &state, 1), 1);
   ASSERT_EQ(state, 'L');
@@ -151,7 +163,6 @@ TEST_F(StoreFaultTest, StoreLockedByAnotherProcessDoesNotHangTheLoad) {
   EXPECT_EQ(ReloadWithin(m_object, 60), S_OK);
   Finish();
   EXPECT_EQ(CountLines(m_store.File("out.log"), "during the lock"), 1000);
-  for (int fd : {toHolder[0], toHolder[1], fromHolder[0], fromHolder[1]}) close(fd);
 }
 
 }  // namespace
