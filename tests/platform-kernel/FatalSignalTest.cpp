@@ -24,7 +24,9 @@ void WINAPI Report(void* context) {
   (void)ignored;
 }
 
-void WINAPI FaultAgain(void*) { *static_cast<volatile int*>(nullptr) = 1; }
+// A second fatal signal while the routine runs. Raised rather than a null store, which a
+// sanitizer's own checks and handlers would take over and end with an exit status instead.
+void WINAPI FailAgain(void*) { raise(SIGABRT); }
 
 void OnHostSignal(int) {}
 
@@ -77,10 +79,10 @@ TEST(FatalSignals, TheRoutineRunsAndTheProcessEndsByTheSignal) {
   }
 }
 
-TEST(FatalSignals, AFaultInsideTheRoutineEndsTheProcessAtOnce) {
+TEST(FatalSignals, ASecondSignalInsideTheRoutineEndsTheProcessAtOnce) {
   child::Outcome outcome;
   RunReporting([] {
-    OrvaneSetFatalSignalRoutine(&FaultAgain, nullptr);
+    OrvaneSetFatalSignalRoutine(&FailAgain, nullptr);
     raise(SIGTERM);
     return 7;
   }, &outcome);
