@@ -1,5 +1,6 @@
 #include "sinks/FileLogger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -133,7 +134,7 @@ void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   }
   std::memcpy(out, start, length);
   if (!textInside) {
-    std::memcpy(out + length, text, textLength);
+    std::copy_n(text, textLength, out + length);  // the line ends in a newline, not a NUL
     out[length + textLength] = '\n';
   }
   m_buffer.EndLine(length + outsideLength);

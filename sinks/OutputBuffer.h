@@ -25,7 +25,7 @@ class CLineWriter;
 
 class COutputBuffer {
  public:
-  static constexpr size_t kChunkSize = 256 * 1024;
+  static constexpr size_t kChunkSize = size_t{256} * 1024;
   static constexpr int kChunkCount = 4;
   // A write that makes no progress, or a wait for room that gets none, for this long counts
   // as stalled.
