@@ -78,7 +78,7 @@ void PinModuleAfterStall() {
 
 LONG CLogRegistry::s_liveCount = 0;
 
-CLogRegistry::CLogRegistry()
+CLogRegistry::CLogRegistry(DWORD writeOutPeriodMs)
     : m_reloadThread(&ReloadTheRegistry),
       m_consoleLogger(new CConsoleLogger(m_applicationName)),
       m_fileLogger(new CFileLogger(m_applicationName)),
@@ -86,7 +86,7 @@ CLogRegistry::CLogRegistry()
       m_debugLogger(new CDebugLogger(m_applicationName)),
       m_selection(OutputLoggers{m_nullLogger, m_consoleLogger, m_eventLogger, m_fileLogger,
                                 m_debugLogger}),
-      m_lineWriter(new CLineWriter()) {
+      m_lineWriter(new CLineWriter(writeOutPeriodMs)) {
   InterlockedIncrement(&s_liveCount);
   g_unloading.store(false);
   FillLevelTable(m_defaultTable, kDefaultLogLevel);
@@ -290,8 +290,9 @@ HRESULT CLogRegistry::Reload() {
   }
   if (SUCCEEDED(hr)) PublishStatus();
   // A load hands the queued lines on, as a client that calls Reload expects, but to the
-  // writer: they go out at once, and never on this thread under the registry's lock. The
-  // writer needs no periodic passes; only a failed load is tried again at the next period.
+  // writer: they go out at once, and never on this thread under the registry's lock.
+  m_lineWriter->WriteOutSoon();
+  // The writer needs no periodic passes; only a failed load is tried again at the next period.
   m_reloadThread.SetPeriodicPassesNeeded(FAILED(hr));
   return hr;
 }

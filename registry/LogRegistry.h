@@ -21,6 +21,7 @@
 #include "registry/StatusRecord.h"
 #include "registry/TemporaryLevel.h"
 #include "sinks/ApplicationName.h"
+#include "sinks/LineWriter.h"
 #include "sinks/NullLogger.h"
 #include "sinks/OutputType.h"
 
@@ -30,11 +31,11 @@ class CConsoleLogger;
 class CFileLogger;
 class CEventLogger;
 class CDebugLogger;
-class CLineWriter;
 
 class CLogRegistry {
  public:
-  CLogRegistry();
+  // The line writer's period is changed by tests alone.
+  explicit CLogRegistry(DWORD writeOutPeriodMs = CLineWriter::kWriteOutPeriodMs);
   ~CLogRegistry();
   CLogRegistry(const CLogRegistry&) = delete;
   CLogRegistry& operator=(const CLogRegistry&) = delete;

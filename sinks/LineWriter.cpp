@@ -7,7 +7,6 @@
 namespace {
 
 typedef std::chrono::steady_clock Clock;
-const Clock::duration kPeriod = std::chrono::milliseconds(CLineWriter::kWriteOutPeriodMs);
 
 const char kThreadName[] = "OrvaneWriter";
 const ULONG_PTR kThreadNameRecord = 0x1000;
@@ -122,7 +121,7 @@ bool CLineWriter::WriteOutAll(bool partial) {
 // writer fall asleep is found then.
 void CLineWriter::SleepUntilLine() {
   m_state.store(kIdle);
-  for (DWORD wait = kWriteOutPeriodMs; !m_stop.load() && !AnyQueued(); wait = INFINITE)
+  for (DWORD wait = m_periodMs; !m_stop.load() && !AnyQueued(); wait = INFINITE)
     WaitForSingleObject(m_wake, wait);
   m_state.store(kWorking);
 }
@@ -143,11 +142,12 @@ void CLineWriter::WaitUntilDue(DWORD milliseconds, bool wakeForFullChunks) {
 // thread wakes once a period (and when half a buffer is full); a line after a quiet period
 // wakes it and goes out at once; after a period with nothing to write it sleeps for good.
 void CLineWriter::Run() {
+  const Clock::duration period = std::chrono::milliseconds(m_periodMs);
   Clock::time_point due = Clock::now();
-  Clock::time_point lastLines = due - kPeriod;
+  Clock::time_point lastLines = due - period;
   bool wakeForFullChunks = true;
   while (!m_stop.load()) {
-    if (!AnyQueued() && Clock::now() - lastLines >= kPeriod) {
+    if (!AnyQueued() && Clock::now() - lastLines >= period) {
       SleepUntilLine();
       due = Clock::now();
       continue;
@@ -158,7 +158,7 @@ void CLineWriter::Run() {
     // Full chunks that another thread is writing out would wake this one over and over.
     wakeForFullChunks = wrote || periodic;
     if (wrote) lastLines = Clock::now();
-    if (periodic) due = Clock::now() + kPeriod;
+    if (periodic) due = Clock::now() + period;
   }
   WriteOutAll(true);
 }

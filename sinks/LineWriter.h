@@ -15,7 +15,9 @@ class CLineWriter {
   static constexpr DWORD kWriteOutPeriodMs = 50;
   static constexpr int kMaxBuffers = 3;
 
-  CLineWriter() = default;
+  // A period other than kWriteOutPeriodMs is for tests that tell a write-out asked for from
+  // the periodic one.
+  explicit CLineWriter(DWORD writeOutPeriodMs = kWriteOutPeriodMs) : m_periodMs(writeOutPeriodMs) {}
   // Stops the thread and waits for it without a bound: owners that must not wait for ever
   // stop it first (RequestStop, WaitForEnd).
   ~CLineWriter();
@@ -66,6 +68,7 @@ class CLineWriter {
   void Wake(int asleep);
   void Signal();
 
+  const DWORD m_periodMs;
   COutputBuffer* m_buffers[kMaxBuffers] = {};
   int m_bufferCount = 0;
   std::atomic<HANDLE> m_thread{nullptr};
