@@ -4,6 +4,7 @@
 
 #include <orvane/platform/kernel.h>
 
+#include "sinks/ControlEscape.h"
 #include "sinks/LineBuilder.h"
 #include "sinks/LineHeader.h"
 #include "sinks/LocalTimeCache.h"
@@ -11,6 +12,10 @@
 namespace {
 // "[" + date prefix + "Thread[ffffffff] " + level field + " " + "(" + ")] " + "\n"
 constexpr size_t kFixedPartsBound = 64;
+
+size_t EscapedLengthOf(const char* text) {
+  return text != nullptr ? EscapedLength(text, std::strlen(text)) : 0;
+}
 }  // namespace
 
 void CConsoleLogger::Write(const char* moduleName, int level, const char* text) {
@@ -31,7 +36,7 @@ void CConsoleLogger::Write(const char* moduleName, int level, const char* text) 
     }
     AppendLevelAndSource(builder, levelName, applicationName, moduleName);
     builder.Append("] ", 2);
-    builder.Append(text);
+    builder.AppendEscaped(text);
     builder.Append('\n');
   };
 
@@ -52,8 +57,8 @@ void CConsoleLogger::Write(const char* moduleName, int level, const char* text) 
   }
   // A long line (the console never cuts the text, nor the names) is laid out in place, or,
   // past a chunk, handed out in pieces.
-  const size_t bound = kFixedPartsBound + std::strlen(levelName) + std::strlen(applicationName) +
-                       (moduleName != nullptr ? std::strlen(moduleName) : 0) + std::strlen(text);
+  const size_t bound = kFixedPartsBound + std::strlen(levelName) + EscapedLengthOf(applicationName) +
+                       EscapedLengthOf(moduleName) + EscapedLengthOf(text);
   if (char* out = m_buffer.BeginLine(bound, &writeThrough)) {
     CLineBuilder inPlace(out, bound);
     layOut(inPlace);

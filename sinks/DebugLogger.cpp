@@ -17,7 +17,7 @@ void CDebugLogger::Write(const char* moduleName, int level, const char* text) {
   }
   AppendLevelSourceAndThread(builder, LevelName(level), m_applicationName.Text(), moduleName);
   builder.Append("] ", 2);
-  builder.Append(text);
+  builder.AppendEscaped(text);
   builder.Append('\n');
   bool writeThrough = false;
   if (char* out = m_buffer.BeginLine(builder.Length(), &writeThrough)) {

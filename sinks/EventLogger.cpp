@@ -87,7 +87,8 @@ void CEventLogger::Write(const char* moduleName, int level, const char* text) {
   char header[kMaxHeader + 1];
   CLineBuilder builder(header, kMaxHeader);
   builder.Append('[');
-  AppendLevelSourceAndThread(builder, LevelName(level), applicationName, moduleName);
+  AppendLevelSourceAndThread(builder, LevelName(level), applicationName, moduleName,
+                             HeaderNames::kAsGiven);
   builder.Append(']');
   header[builder.Length()] = '\0';
   m_eventWriter->WriteEvent(SeverityOf(level), applicationName, moduleName, text, header, 0);

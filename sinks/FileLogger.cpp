@@ -6,6 +6,7 @@
 
 #include <orvane/platform/kernel.h>
 
+#include "sinks/ControlEscape.h"
 #include "sinks/LineBuilder.h"
 #include "sinks/LineHeader.h"
 
@@ -31,6 +32,16 @@ ORVANE_OUTPUT OpenRequested(void* context) {
 }
 
 ORVANE_OUTPUT NoFile(void*) { return ORVANE_NO_OUTPUT; }
+
+// The text into out, which has room for its escapedLength bytes.
+void CopyText(char* out, const char* text, size_t length, size_t escapedLength) {
+  if (escapedLength == length) {
+    std::copy_n(text, length, out);
+    return;
+  }
+  CLineBuilder into(out, escapedLength);
+  into.AppendEscaped(text, length);
+}
 
 }  // namespace
 
@@ -106,10 +117,15 @@ void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   body.AppendPaddedTo(kHeaderField);
   body.Append(' ');
 
-  const size_t textLength = std::strlen(text);
+  const size_t rawLength = std::strlen(text);
+  const size_t textLength = EscapedLength(text, rawLength);
   const bool textInside = textLength + 1 <= body.Remaining();
   if (textInside) {
-    body.Append(text, textLength);
+    if (textLength == rawLength) {
+      body.Append(text, rawLength);
+    } else {
+      body.AppendEscaped(text, rawLength);
+    }
     body.Append('\n');
   }
   const size_t outsideLength = textInside ? 0 : textLength + 1;
@@ -125,16 +141,23 @@ void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   const size_t length = prefixLength + body.Length();
   if (writeThrough) {
     m_buffer.WriteThrough(start, length);
-    if (!textInside) {
+    if (!textInside && textLength == rawLength) {
       m_buffer.WriteThrough(text, textLength);
       m_buffer.WriteThrough("\n", 1);
+    } else if (!textInside) {
+      CLineBuilder pieces(line, sizeof line, [](void* buffer, const char* data, size_t size) {
+        static_cast<COutputBuffer*>(buffer)->WriteThrough(data, size);
+      }, &m_buffer);
+      pieces.AppendEscaped(text, rawLength);
+      pieces.Append('\n');
+      pieces.Flush();
     }
     m_buffer.EndLine(0);
     return;
   }
   std::memcpy(out, start, length);
   if (!textInside) {
-    std::copy_n(text, textLength, out + length);  // the line ends in a newline, not a NUL
+    CopyText(out + length, text, rawLength, textLength);  // ends in a newline, not a NUL
     out[length + textLength] = '\n';
   }
   m_buffer.EndLine(length + outsideLength);

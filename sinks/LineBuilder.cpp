@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sinks/ControlEscape.h"
 #include "sinks/LocalTimeCache.h"
 
 namespace {
@@ -24,6 +25,19 @@ void CLineBuilder::AppendPastCapacity(const char* text, size_t length) {
     m_length += piece;
     text += piece;
     length -= piece;
+  }
+}
+
+void CLineBuilder::AppendEscaped(const char* text, size_t length) {
+  for (;;) {
+    const size_t plain = FindByteToEscape(text, length);
+    Append(text, plain);
+    if (plain == length) return;
+    char escape[kMaxEscape];
+    size_t consumed = 0;
+    Append(escape, WriteEscape(text + plain, length - plain, escape, &consumed));
+    text += plain + consumed;
+    length -= plain + consumed;
   }
 }
 

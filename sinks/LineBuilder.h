@@ -40,6 +40,12 @@ class CLineBuilder {
       AppendPastCapacity(&c, 1);
     }
   }
+  // A caller's text or name, with the bytes that could forge a line escaped (ControlEscape.h);
+  // null appends nothing.
+  void AppendEscaped(const char* text, size_t length);
+  void AppendEscaped(const char* text) {
+    if (text != nullptr) AppendEscaped(text, std::strlen(text));
+  }
   // Left-aligned in a field of width characters ("%-*s"); a longer text is not cut.
   void AppendPadded(const char* text, size_t width);
   void AppendPaddedTo(size_t width);  // spaces until the line holds width characters

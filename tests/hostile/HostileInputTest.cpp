@@ -101,9 +101,47 @@ TEST_F(HostileInputTest, TenMegabyteTextReachesEveryOutputAsItsRulesSay) {
   EXPECT_TRUE(sawBig && sawAfter);
 }
 
+// The text and the name a caller would forge a line with reach each output that writes
+// lines as one line, with visible escapes.
+TEST_F(HostileInputTest, TextsAndNamesCannotForgeALine) {
+  const char* const forged = "ok\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\x1b[2J";
+  const std::string shown = "ok\\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\\x1b[2J";
+  CModuleLogger* object = new CModuleLogger(nullptr);
+  Console([&] { ASSERT_EQ(object->RegisterModule("auth\n\x1b[1m"), S_OK); });
+  const std::string header = "[#Error    Hostile(auth\\n\\x1b[1m)]";
+
+  EXPECT_EQ(Console([&] { object->Log(20, forged); }), header + " " + shown + "\n");
+
+  settings::SetOutputType(settings::ApplicationKey("Hostile"), OutputType::Debugger);
+  ASSERT_EQ(object->Reload(), S_OK);
+  {
+    OutputCapture capture(STDERR_FILENO);
+    object->Log(20, forged);
+    EXPECT_EQ(capture.Text(), (header + " " + shown + "\n").substr(0, 255));
+  }
+
+  const std::string path = m_store.File("forged.log");
+  settings::SetOutputType(settings::ApplicationKey("Hostile"), OutputType::File);
+  settings::SetString(settings::ApplicationKey("Hostile"), "OutputFilename", path);
+  ASSERT_EQ(object->Reload(), S_OK);
+  object->Log(20, forged);
+  object->Release();
+  m_object->Release();
+  m_object = new CModuleLogger(nullptr);
+  registryscope::CloseRegistry();
+  const filelog::Contents file = filelog::Read(path);
+  EXPECT_TRUE(file.bad.empty());
+  std::vector<std::string> texts;
+  for (const auto& line : file.lines) {
+    if (line.header.rfind(header, 0) == 0) texts.push_back(line.text);
+  }
+  EXPECT_EQ(texts, std::vector<std::string>{shown});
+}
+
 struct OddName {
   const char* label;
   std::string name;
+  std::string shown = name;  // in a line, where what could forge one is escaped
 };
 
 std::vector<OddName> OddNames() {
@@ -113,7 +151,7 @@ std::vector<OddName> OddNames() {
           {"empty", ""},
           {"backslashes", "a\\b\\\\c\\"},
           {"quotes", "\"q'uo\"te"},
-          {"control characters", "t\tn\nr\rbell\a"},
+          {"control characters", "t\tn\nr\rbell\a", "t\tn\\nr\\rbell\\x07"},
           {"invalid UTF-8", "\xff\xfe\xc3\x28\xe2\x82"},
           {"brackets", "] [x] (y)"}};
 }
@@ -135,7 +173,7 @@ TEST_F(HostileInputTest, OddNamesRegisterAndLog) {
       EXPECT_LE(notices.find('\n', at) - at, 255u) << start;
     }
     const std::string line = Console([&] { object->Log(20, "odd"); });
-    EXPECT_EQ(line, "[#Error    " + odd.name + "(" + odd.name + ")] odd\n");
+    EXPECT_EQ(line, "[#Error    " + odd.shown + "(" + odd.shown + ")] odd\n");
     object->Release();
   }
   m_object->RegisterApplication("Hostile");

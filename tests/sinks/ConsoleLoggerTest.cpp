@@ -69,3 +69,21 @@ TEST(ConsoleLogger, NullArgumentsReadAsEmpty) {
   CLineFlags flags(false, false);
   EXPECT_EQ(WriteToConsole(nullptr, 35, nullptr), "[#Info     Billing()] \n");
 }
+
+// Also past the stack buffer, where the line is written in pieces.
+TEST(ConsoleLogger, ControlCharactersInTextAndNamesAreEscaped) {
+  const ForgingCase forging;
+  CLineFlags flags(false, false);
+  SetTestApplicationName(forging.application);
+  EXPECT_EQ(WriteToConsole(forging.module, 35, forging.text),
+            ConsoleLine(nullptr, nullptr, "#Info", forging.applicationShown, forging.moduleShown,
+                        forging.textShown));
+  std::string text, shown;
+  for (int i = 0; i < 600; ++i) {
+    text += "ab\x1b\n";
+    shown += "ab\\x1b\\n";
+  }
+  EXPECT_EQ(WriteToConsole(forging.module, 35, text.c_str()),
+            ConsoleLine(nullptr, nullptr, "#Info", forging.applicationShown, forging.moduleShown,
+                        shown.c_str()));
+}

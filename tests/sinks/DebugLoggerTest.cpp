@@ -67,3 +67,12 @@ TEST(DebugLogger, NullArgumentsReadAsEmpty) {
   SetTestApplicationName("Billing");
   EXPECT_EQ(WriteToDebugger(nullptr, 35, nullptr), "[#Info     Billing()] \n");
 }
+
+TEST(DebugLogger, ControlCharactersInTextAndNamesAreEscaped) {
+  const ForgingCase forging;
+  CLineFlags flags(false, false);
+  SetTestApplicationName(forging.application);
+  EXPECT_EQ(WriteToDebugger(forging.module, 35, forging.text),
+            DebugLine(nullptr, nullptr, "#Info", forging.applicationShown, forging.moduleShown,
+                      forging.textShown));
+}

@@ -133,6 +133,35 @@ TEST_F(FileLoggerTest, HeaderIsCutAt255ButTextNeverIs) {
   }
 }
 
+// Escapes lengthen a text: around the stack buffer's size once escaped, and far past a
+// buffer half, where the text goes out in pieces.
+TEST_F(FileLoggerTest, ControlCharactersInTextAndNamesAreEscaped) {
+  const ForgingCase forging;
+  SetTestApplicationName(forging.application);
+  std::vector<std::pair<std::string, std::string>> texts{{forging.text, forging.textShown}};
+  for (size_t units : {300u, 318u, 319u, 320u, 321u, 330u, 25000u}) {
+    std::string text, shown;
+    for (size_t i = 0; i < units; ++i) {
+      text += "a\n";
+      shown += "a\\n";
+    }
+    texts.emplace_back(text, shown);
+  }
+  const std::string path = m_dir.File("escaped.log");
+  {
+    CFileLogger file(TestApplicationName());
+    ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
+    for (const auto& text : texts) file.Write(forging.module, 35, text.first.c_str());
+  }
+  const std::vector<FileLine> lines = LinesOf(path);
+  ASSERT_EQ(lines.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(lines[i].body, FileLineBody(nullptr, "#Info", forging.applicationShown,
+                                          forging.moduleShown, texts[i].second.c_str()))
+        << texts[i].first.size();
+  }
+}
+
 TEST_F(FileLoggerTest, LinesStayWholeAcrossTheLoggersBuffers) {
   // Lengths that put line ends at every offset of the logger's buffers, and past them.
   const std::string path = m_dir.File("many.log");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SinkTestSupport.h"
+#include "sinks/ControlEscape.h"
 #include "sinks/LineBuilder.h"
 #include "sinks/LocalTimeCache.h"
 
@@ -115,9 +116,70 @@ TEST(LineBuilder, SpillingBuilderWritesEverythingInOrder) {
       builder.Append("item");
       builder.AppendDecimal(i);
       builder.AppendPadded(",", 3);
-      expected += "item" + std::to_string(i) + ",  ";
+      builder.AppendEscaped("\n\x1b");
+      expected += "item" + std::to_string(i) + ",  \\n\\x1b";
     }
     builder.Flush();
   }
   EXPECT_EQ(written, expected);
+}
+
+namespace {
+std::string Escaped(const std::string& text, size_t capacity = 256) {
+  char buffer[256];
+  CLineBuilder builder(buffer, capacity);
+  builder.AppendEscaped(text.data(), text.size());
+  return std::string(builder.Data(), builder.Length());
+}
+}  // namespace
+
+TEST(LineBuilder, EscapesWhatCouldEndALineOrDriveATerminal) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string shown;
+  } const cases[] = {
+      {"newline", "ok\n41\t06:59:59.999\t[#Emergency", "ok\\n41\t06:59:59.999\t[#Emergency"},
+      {"carriage return", "a\rb", "a\\rb"},
+      {"CRLF", "\r\n", "\\r\\n"},
+      {"escape sequence", "\x1b[2J\x1b]0;title\a", "\\x1b[2J\\x1b]0;title\\x07"},
+      {"other C0 controls", std::string("\x01\x08\x0b\x0c\x1f", 5), "\\x01\\x08\\x0b\\x0c\\x1f"},
+      {"DEL", "x\x7fy", "x\\x7fy"},
+      {"C1 controls in UTF-8", "\xc2\x85|\xc2\x9b|\xc2\x80", "\\xc2\\x85|\\xc2\\x9b|\\xc2\\x80"},
+      {"tab", "a\tb", "a\tb"},
+      {"backslashes", "C:\\new\\x1b\\", "C:\\new\\x1b\\"},
+      {"UTF-8 beside C1", "\xc2\xa0\xc3\xa9\xe2\x80\xa8", "\xc2\xa0\xc3\xa9\xe2\x80\xa8"},
+      {"bytes that are not UTF-8", "\x85\x9b\xff\xc2", "\x85\x9b\xff\xc2"},
+      {"plain", "100% of %s", "100% of %s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Escaped(c.text), c.shown);
+    EXPECT_EQ(EscapedLength(c.text.data(), c.text.size()), c.shown.size());
+  }
+  // A bounded line is cut as ever: escapes count at their shown length.
+  EXPECT_EQ(Escaped("ab\ncd", 5), "ab\\nc");
+}
+
+// The scan goes sixteen bytes at a time: what is to be escaped is found at every offset,
+// after a tab, and as a C1 control split across two blocks; what is not, is not.
+TEST(LineBuilder, ScanFindsTheFirstByteToEscapeAtEveryOffset) {
+  constexpr size_t kNone = std::string::npos;
+  struct Case {
+    std::string inserted;
+    size_t escapeAt;  // within inserted
+  } const cases[] = {{"\n", 0},     {"\x7f", 0}, {"\x1b", 0},     {"\xc2\x85", 0},
+                     {"\t\r", 1},   {"\t", kNone}, {"\xc2", kNone}, {"\xc2\xa0", kNone},
+                     {"\xff\x9b", kNone}};
+  for (const Case& c : cases) {
+    for (size_t length = c.inserted.size(); length <= 40; ++length) {
+      for (size_t at = 0; at + c.inserted.size() <= length; ++at) {
+        std::string text(length, 'a');
+        text.replace(at, c.inserted.size(), c.inserted);
+        SCOPED_TRACE(testing::Message() << "length " << length << " at " << at);
+        EXPECT_EQ(FindByteToEscape(text.data(), text.size()),
+                  c.escapeAt == kNone ? length : at + c.escapeAt);
+      }
+    }
+  }
 }

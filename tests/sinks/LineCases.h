@@ -26,3 +26,14 @@ inline std::vector<LineCase> LineCases() {
   cases.push_back({35, "", "", "100% of %s and %d stay as they are\t"});
   return cases;
 }
+
+// Arguments that would forge a second line, clear a terminal and return the cursor, and how
+// every writing logger shows them.
+struct ForgingCase {
+  const char* application = "Bill\x1b[8ming";
+  const char* module = "net\nio";
+  const char* text = "ok\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\x1b[2J\r";
+  const char* applicationShown = "Bill\\x1b[8ming";
+  const char* moduleShown = "net\\nio";
+  const char* textShown = "ok\\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\\x1b[2J\\r";
+};
