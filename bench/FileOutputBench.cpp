@@ -1,5 +1,6 @@
-// The file output: Orvane's file logger, today's writer, spdlog's basic_file_sink_mt, and the
-// floor, which is fwrite of the same bytes, preformatted, under one mutex.
+// The file output: Orvane's file logger, with and without a byte to escape in the text, today's
+// writer, spdlog's basic_file_sink_mt, and the floor, which is fwrite of the same bytes,
+// preformatted, under one mutex.
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
 
@@ -14,11 +15,15 @@
 #include "sinks/LineWriter.h"
 
 namespace {
+// The measured text with one byte that is written as an escape.
+constexpr const char* kTextToEscape = "connection 42 accepted\nfrom 10.0.0.7:5432, 3 pending queries";
+static_assert(std::char_traits<char>::length(kTextToEscape) == 60, "as long as the measured text");
+
 // The file output as the registry runs it, its writer thread beside it, and today's writer,
 // whose callers write each full half themselves: kFileLines over threads, timed until the
 // last line is in the file.
 template <typename Output>
-void BM_FileUntilWritten(benchmark::State& state) {
+void RunUntilWritten(benchmark::State& state, const char* text) {
   static const CApplicationName applicationName;
   const int threads = static_cast<int>(state.range(0));
   std::atomic<long> allocations{0};
@@ -30,7 +35,7 @@ void BM_FileUntilWritten(benchmark::State& state) {
       const auto start = BenchClock::now();
       RunOnThreads(threads, [&](int) {
         const long before = AllocationCountOfThisThread();
-        for (long i = 0; i < kFileLines / threads; ++i) output.Write(kModule, kLevel, kText);
+        for (long i = 0; i < kFileLines / threads; ++i) output.Write(kModule, kLevel, text);
         allocations += AllocationCountOfThisThread() - before;
       });
       output.Flush();
@@ -57,6 +62,14 @@ class CWrittenFile {
   CFileLogger m_logger;
   CLineWriter m_writer;
 };
+
+template <typename Output>
+void BM_FileUntilWritten(benchmark::State& state) {
+  RunUntilWritten<Output>(state, kText);
+}
+void BM_FileEscapedUntilWritten(benchmark::State& state) {
+  RunUntilWritten<CWrittenFile>(state, kTextToEscape);
+}
 
 void BM_FileSpdlog(benchmark::State& state) {
   static std::shared_ptr<spdlog::logger> logger;
@@ -100,6 +113,7 @@ void BM_FileFloor(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_FileUntilWritten, CWrittenFile)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime();
 BENCHMARK_TEMPLATE(BM_FileUntilWritten, CHalvesFileLogger)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_FileEscapedUntilWritten)->Arg(1)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_FileSpdlog)->Threads(1)->Iterations(kFileLines)->UseRealTime();
 BENCHMARK(BM_FileFloor)->Threads(1)->Iterations(kFileLines)->UseRealTime();
 BENCHMARK(BM_FileSpdlog)->Threads(4)->Iterations(kFileLines / 4)->UseRealTime();
@@ -134,6 +148,12 @@ const RatioRow kFile4Spdlog("file, 4 threads: Orvane / spdlog basic_file_sink_mt
                             kOrvane4,
                             FileRun("BM_FileSpdlog", 4),
                             RatioRow::kThroughput, ">= 1.5");
+const RatioRow kFile1Escaped("file, 1 thread: a text with an escape / without (lines/s)",
+                             "BM_FileEscapedUntilWritten/1/iterations:1/manual_time", kOrvane1,
+                             RatioRow::kThroughput, ">= 0.7");
+const RatioRow kFile1EscapedAllocations("file, 1 thread, a text with an escape: heap allocations per Write",
+                                        "BM_FileEscapedUntilWritten/1/iterations:1/manual_time",
+                                        "allocs_per_write", RatioRow::kCounter, "= 0");
 const RatioRow kFile1Allocations("file, 1 thread: heap allocations per Write",
                                  kOrvane1,
                                  "allocs_per_write", RatioRow::kCounter, "= 0");
