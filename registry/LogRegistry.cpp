@@ -2,6 +2,7 @@
 
 #include <ace/Configuration.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,18 @@ bool ReadInteger(ACE_Configuration& config, const ACE_Configuration_Section_Key&
 
 // Levels above 45 count as 45; the comparison is unsigned, so 0xFFFFFFFF is 45 too.
 LONG ClampLevel(u_int value) { return StoredLevel(value); }
+
+// Why the output file could not be opened, for the operator: the file output's own refusals
+// in words of their own, the rest as the C library puts them.
+std::string OpenErrorText(int error) {
+  switch (error) {
+    case ENXIO: return "not a regular file (a FIFO, socket or device is not opened)";
+    case ELOOP:
+      return "a symbolic link that is not followed (it or its target belongs to another user, "
+             "or other users may change its folder)";
+    default: return std::strerror(error);
+  }
+}
 
 // Without the event service the registry has no event logger at all.
 CEventLogger* ConnectedEventLogger(const CApplicationName& applicationName) {
@@ -402,7 +415,7 @@ SProcessStatus CLogRegistry::CurrentStatus() const {
     if (m_output.filename.empty())
       status.error = std::string("no ") + kOutputFilenameSetting + " is set";
     else if (error != 0)
-      status.error = "open " + m_output.filename + ": " + std::strerror(error);
+      status.error = "open " + m_output.filename + ": " + OpenErrorText(error);
   } else if (m_output.type == OutputType::EventService && m_eventLogger == nullptr) {
     status.error = "the event service could not be reached";
   }

@@ -16,19 +16,18 @@ constexpr size_t kPrefixRoom = 32;
 constexpr size_t kHeaderField = 30;
 constexpr size_t kLineBuffer = 1024;
 
-struct OpenRequest {
-  const char* path;
-  bool truncate;
-  int error;
+// A file opened before the buffer's lock, handed over under it; emptied there when it is the
+// file open until then, whose queued lines go first.
+struct OpenedFile {
+  ORVANE_OUTPUT output;
+  bool emptyOnHandover;
 };
 
-ORVANE_OUTPUT OpenRequested(void* context) {
-  OpenRequest* request = static_cast<OpenRequest*>(context);
-  request->error = ENOENT;
-  if (request->path == nullptr || *request->path == '\0') return ORVANE_NO_OUTPUT;
-  const ORVANE_OUTPUT opened = OrvaneOpenOutputFile(request->path, request->truncate ? TRUE : FALSE);
-  request->error = opened == ORVANE_NO_OUTPUT ? errno : 0;
-  return opened;
+ORVANE_OUTPUT HandOver(void* context) {
+  const OpenedFile* opened = static_cast<const OpenedFile*>(context);
+  if (opened->emptyOnHandover && opened->output != ORVANE_NO_OUTPUT)
+    OrvaneEmptyOutputFile(opened->output);
+  return opened->output;
 }
 
 ORVANE_OUTPUT NoFile(void*) { return ORVANE_NO_OUTPUT; }
@@ -57,12 +56,18 @@ CFileLogger::~CFileLogger() {
 
 HRESULT CFileLogger::Open(const char* path, bool truncate) {
   std::lock_guard<std::mutex> guard(m_pathLock);
-  // The old file's lines are written out before the new one is opened, so that a reopen of
-  // the same name with truncation starts from an empty file.
-  OpenRequest request{path, truncate, 0};
-  const ORVANE_OUTPUT previous = m_buffer.ReplaceOutput(&OpenRequested, &request);
+  // Opened before the buffer's lock, which logging threads take, so that no open holds them
+  // up. A file that is already the open one is emptied only after its queued lines are
+  // written, so that a reopen with truncation starts from an empty file.
+  const bool named = path != nullptr && *path != '\0';
+  const ORVANE_OUTPUT current = m_buffer.Output();
+  const bool reopensCurrent =
+      named && truncate && current != ORVANE_NO_OUTPUT && OrvaneOutputIsNamedBy(current, path);
+  OpenedFile opened{ORVANE_NO_OUTPUT, reopensCurrent};
+  if (named) opened.output = OrvaneOpenOutputFile(path, truncate && !reopensCurrent ? TRUE : FALSE);
+  m_openError.store(!named ? ENOENT : opened.output == ORVANE_NO_OUTPUT ? errno : 0);
+  const ORVANE_OUTPUT previous = m_buffer.ReplaceOutput(&HandOver, &opened);
   if (previous != ORVANE_NO_OUTPUT) OrvaneCloseOutput(previous);
-  m_openError.store(request.error);
   if (!HasFile()) {
     m_path.clear();
     return E_FAIL;

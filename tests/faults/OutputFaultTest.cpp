@@ -1,14 +1,20 @@
-// The output file's directory goes away or cannot be written, or the disk is full: logging
-// goes on without a crash, and a later usable file name brings the lines back.
+// The output file's directory goes away or cannot be written, the disk is full, or the output
+// is a FIFO: logging goes on without a crash or a hang, and a later usable file name brings
+// the lines back.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "FaultFixture.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -67,14 +73,44 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectoryFault{"ReadOnlyMount", &MountReadOnly, &Unmount}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// /dev/full accepts the open and fails every write.
-TEST_F(FaultTest, FullDeviceSwallowsLinesAndTheNextFileGetsThem) {
-  UseFile("/dev/full");
-  LogLines("into the void", 20000);
+// A FIFO at the output path, with no reader (a typo, or anyone who may make a file there):
+// a process that starts with it configured gets going and ends, and a running one switched
+// to it goes on logging, to the next usable file.
+TEST_F(FaultTest, FifoAsTheOutputHangsNoProcess) {
+  const std::string fifo = m_store.File("out.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(child::RunProgram({child::BuildPath("bin/orvane-regsvr"), child::BuildPath("lib/liborvane.so")}, 60)
+                  .ExitedWith(0));
+  settings::SetOutputType(settings::ApplicationKey(kApp), OutputType::File);
+  settings::SetString(settings::ApplicationKey(kApp), "OutputFilename", fifo);
+  const child::Outcome started = child::RunProgram(
+      {child::BuildPath("bin/orvane-log"), "-a", kApp, "-m", "late", "-l", "Error", "at start-up"}, 30);
+  EXPECT_TRUE(started.ExitedWith(0)) << started.Describe();
+
+  UseFile(m_store.File("before.log"));
+  std::atomic<bool> stop{false};
+  std::atomic<int> logged{0};
+  std::thread logging([&] {
+    for (; !stop; ++logged) {
+      m_object->Log(20, "meanwhile");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  auto reload = std::async(std::launch::async, [&] { UseFile(fifo); });
+  if (reload.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the switch to the FIFO hung";
+    close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));  // a reader lets the open end
+  }
+  reload.get();
+  const int atSwitch = logged;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GT(logged - atSwitch, 20) << "logging threads are held up";
   UseFile(m_store.File("after.log"));
-  LogLines("after", 100);
+  LogLines("after", 10);
+  stop = true;
+  logging.join();
   Finish();
-  EXPECT_EQ(CountLines(m_store.File("after.log"), "after"), 100);
+  EXPECT_EQ(CountLines(m_store.File("after.log"), "after"), 10);
 }
 
 // A small file system that fills up while lines go in: the lines that made it are whole up

@@ -2,6 +2,7 @@
 // and module and application names that are long, empty or full of odd bytes, through the
 // calls and as keys in the store. Every case has a defined result.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "logger/ModuleLogger.h"
+#include "platform-registry/AsAnotherUser.h"
 #include "registry/LogRegistry.h"
 #include "support/FileLogLines.h"
+#include "support/Files.h"
 #include "support/OutputCapture.h"
 #include "support/RegistryScope.h"
 #include "support/OutputSettings.h"
@@ -136,6 +139,34 @@ TEST_F(HostileInputTest, TextsAndNamesCannotForgeALine) {
     if (line.header.rfind(header, 0) == 0) texts.push_back(line.text);
   }
   EXPECT_EQ(texts, std::vector<std::string>{shown});
+}
+
+// A user who may write the log folder plants a link at the output path, to a file of root's:
+// a process running as root neither appends to that file nor empties it.
+TEST_F(HostileInputTest, AnotherUsersLinkAtTheOutputPathIsNotFollowed) {
+  if (!regtest::CanRunAsAnotherUser()) GTEST_SKIP() << "needs root to act as another user";
+  const std::string folder = "/tmp/orvane-hostile-logs-" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+  const std::string secret = m_store.File("secret");
+  files::WriteFile(secret, "secret\n");
+  const std::string link = folder + "/app.log";
+  const child::Outcome planted = regtest::RunAsNobody([&]() -> std::string {
+    return symlink(secret.c_str(), link.c_str()) == 0 ? "" : "cannot make the link";
+  });
+  ASSERT_TRUE(planted.ExitedWith(0)) << planted.Describe();
+
+  settings::SetDword(settings::kRoot, "TruncateOutputFile", 1);
+  settings::SetString(settings::ApplicationKey("Hostile"), "OutputFilename", link);
+  settings::SetOutputType(settings::ApplicationKey("Hostile"), OutputType::File);
+  ASSERT_EQ(m_object->Reload(), S_OK);
+  m_object->Log(20, "through the link");
+  m_object->Release();
+  m_object = new CModuleLogger(nullptr);
+  registryscope::CloseRegistry();
+  EXPECT_EQ(files::ReadFile(secret), "secret\n");
+  unlink(link.c_str());
+  rmdir(folder.c_str());
 }
 
 struct OddName {

@@ -1,4 +1,6 @@
 // The status record: what a process publishes after a load, and its text read back.
+#include <sys/stat.h>
+
 #include <orvane/platform/ProcessStatus.h>
 
 #include <algorithm>
@@ -74,6 +76,13 @@ TEST_F(StatusRecordTest, EachLoadPublishesTheOutputInForceAndWhyNotTheConfigured
   EXPECT_EQ(status.output, OutputType::Console);
   EXPECT_EQ(status.configured, OutputType::File);
   EXPECT_EQ(status.error, "open " + missing + ": No such file or directory");
+
+  const std::string fifo = m_store->File("billing.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  settings::SetString(settings::ApplicationKey("Billing"), "OutputFilename", fifo);
+  Registry().Reload();
+  EXPECT_EQ(Published().error,
+            "open " + fifo + ": not a regular file (a FIFO, socket or device is not opened)");
 
   const std::string good = m_store->File("billing.log");
   settings::SetString(settings::ApplicationKey("Billing"), "OutputFilename", good);

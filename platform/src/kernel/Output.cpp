@@ -1,12 +1,12 @@
 // The component's outputs as plain descriptors.
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <orvane/platform/kernel.h>
 #include <orvane/platform/output.h>
 
+#include "OutputOpen.h"
 #include "OutputWrite.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 DWORD Win32ErrorOfOpen(int error) {
   switch (error) {
     case ENOENT: case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: case EROFS: return ERROR_ACCESS_DENIED;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return ERROR_ACCESS_DENIED;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     default: return ERROR_CANTOPEN;
@@ -37,11 +37,7 @@ WINBASEAPI ORVANE_OUTPUT WINAPI OrvaneOpenOutputFile(LPCSTR path, BOOL truncate)
     SetLastError(ERROR_INVALID_PARAMETER);
     return ORVANE_NO_OUTPUT;
   }
-  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-  int fd;
-  do {
-    fd = ::open(path, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = orvane::kernel::OpenOutputFile(path, truncate != FALSE);
   if (fd < 0) {
     SetLastError(Win32ErrorOfOpen(errno));
     return ORVANE_NO_OUTPUT;
@@ -57,6 +53,16 @@ WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output) {
   // Linux closes the descriptor even when close reports EINTR: never retry.
   if (::close(output) == 0 || errno == EINTR) return TRUE;
   SetLastError(ERROR_WRITE_FAULT);
+  return FALSE;
+}
+
+WINBASEAPI BOOL WINAPI OrvaneEmptyOutputFile(ORVANE_OUTPUT output) {
+  int result;
+  do {
+    result = ::ftruncate(output, 0);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return TRUE;
+  SetLastError(errno == EBADF ? ERROR_INVALID_HANDLE : ERROR_WRITE_FAULT);
   return FALSE;
 }
 

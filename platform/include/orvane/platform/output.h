@@ -12,10 +12,17 @@ typedef int ORVANE_OUTPUT;
 #define ORVANE_STANDARD_ERROR 2
 
 // Opens path for writing at its end (O_APPEND), creating it; emptied first when truncate is
-// TRUE. Not inherited by programs the process runs. ORVANE_NO_OUTPUT and the last error on
-// failure, errno then left as the system's open set it (for messages that name the cause).
+// TRUE. Not inherited by programs the process runs. Never blocks, and takes only a regular
+// file: a folder, FIFO, socket or device is refused, unopened. Follows a symbolic link only
+// where it and the file it leads to belong to the process's effective user or to root, and,
+// in a root process, only in a folder no other user can change; every link on the way is
+// held to that, whatever the system's fs.protected_symlinks says. ORVANE_NO_OUTPUT and the
+// last error on failure, errno then set for messages that name the cause: the system open's,
+// or EISDIR for a folder, ENXIO for a FIFO, socket or device, ELOOP for a link not followed.
 WINBASEAPI ORVANE_OUTPUT WINAPI OrvaneOpenOutputFile(LPCSTR path, BOOL truncate);
 WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output);
+// Empties the file that output has open; FALSE and the last error when it cannot.
+WINBASEAPI BOOL WINAPI OrvaneEmptyOutputFile(ORVANE_OUTPUT output);
 
 // Writes all length bytes, in as many writes as the descriptor takes. FALSE and the last
 // error when a write fails; *written (optional) tells how many bytes went out, also then.
