@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include <orvane/platform/kernel.h>
 
@@ -145,17 +147,10 @@ void CFileLogger::Write(const char* moduleName, int level, const char* text) {
   const char* const start = bodyStart - prefixLength;
   const size_t length = prefixLength + body.Length();
   if (writeThrough) {
-    m_buffer.WriteThrough(start, length);
-    if (!textInside && textLength == rawLength) {
-      m_buffer.WriteThrough(text, textLength);
-      m_buffer.WriteThrough("\n", 1);
-    } else if (!textInside) {
-      CLineBuilder pieces(line, sizeof line, [](void* buffer, const char* data, size_t size) {
-        static_cast<COutputBuffer*>(buffer)->WriteThrough(data, size);
-      }, &m_buffer);
-      pieces.AppendEscaped(text, rawLength);
-      pieces.Append('\n');
-      pieces.Flush();
+    if (textInside) {
+      m_buffer.WriteThrough(start, length);
+    } else {
+      WriteThroughWithText(start, length, text, rawLength, textLength);
     }
     m_buffer.EndLine(0);
     return;
@@ -180,4 +175,35 @@ size_t CFileLogger::PlacePrefix(char* bodyStart) {
   builder.Append('\t');
   std::memcpy(bodyStart - builder.Length(), prefix, builder.Length());
   return builder.Length();
+}
+
+// A line longer than a chunk, in one write, so that no line of another process appending to
+// the file lands inside it. A text with bytes to escape is escaped into memory of its own
+// first (the one line that allocates); without that memory it goes out in pieces.
+void CFileLogger::WriteThroughWithText(const char* head, size_t headLength, const char* text,
+                                       size_t rawLength, size_t textLength) {
+  if (textLength == rawLength) {
+    const ORVANE_OUTPUT_PIECE pieces[] = {{head, static_cast<DWORD>(headLength)},
+                                          {text, static_cast<DWORD>(rawLength)},
+                                          {"\n", 1}};
+    m_buffer.WriteThrough(pieces, 3);
+    return;
+  }
+  const std::unique_ptr<char[]> escaped(new (std::nothrow) char[textLength + 1]);
+  if (escaped) {
+    CopyText(escaped.get(), text, rawLength, textLength);
+    escaped[textLength] = '\n';
+    const ORVANE_OUTPUT_PIECE pieces[] = {{head, static_cast<DWORD>(headLength)},
+                                          {escaped.get(), static_cast<DWORD>(textLength + 1)}};
+    m_buffer.WriteThrough(pieces, 2);
+    return;
+  }
+  m_buffer.WriteThrough(head, headLength);
+  char buffer[kLineBuffer];
+  CLineBuilder pieces(buffer, sizeof buffer, [](void* output, const char* data, size_t size) {
+    static_cast<COutputBuffer*>(output)->WriteThrough(data, size);
+  }, &m_buffer);
+  pieces.AppendEscaped(text, rawLength);
+  pieces.Append('\n');
+  pieces.Flush();
 }

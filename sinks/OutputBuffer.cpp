@@ -65,6 +65,19 @@ char* COutputBuffer::BeginLineSlowly(size_t maxLength, bool* writeThrough) {
 
 void COutputBuffer::WriteThrough(const char* data, size_t length) { Deliver(data, length); }
 
+void COutputBuffer::WriteThrough(const ORVANE_OUTPUT_PIECE* pieces, DWORD count) {
+  DWORD written = 0;
+  if (OrvaneWriteOutputPieces(Output(), pieces, count, kStallMs, &written)) return;
+  if (GetLastError() != ERROR_TIMEOUT) return;  // a failed write loses the rest
+  // A reader that stalls (a file never does): the rest goes out as chunks do.
+  for (DWORD i = 0; i < count; ++i) {
+    const DWORD skipped = std::min(written, pieces[i].length);
+    written -= skipped;
+    if (skipped < pieces[i].length)
+      Deliver(static_cast<const char*>(pieces[i].data) + skipped, pieces[i].length - skipped);
+  }
+}
+
 void COutputBuffer::EndLineSlowly(size_t length) {
   if (m_lineThrough) {
     m_lineThrough = false;

@@ -61,6 +61,9 @@ class COutputBuffer {
     return BeginLineSlowly(maxLength, writeThrough);
   }
   void WriteThrough(const char* data, size_t length);
+  // A line in a few pieces, in one write where the output takes it (a file): so several
+  // processes appending to one file never interleave inside a line.
+  void WriteThrough(const ORVANE_OUTPUT_PIECE* pieces, DWORD count);
   void EndLine(size_t length) {
     if (__builtin_expect(length == 0 || m_lineThrough || m_wakeWriter, 0)) return EndLineSlowly(length);
     // Published after the bytes, so that a reader of the length sees whole lines.

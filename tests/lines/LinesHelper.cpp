@@ -7,6 +7,8 @@
 //                               SIGPIPE is as it was (default, not pending)
 //   handler                     installs a SIGTERM handler first; exit 0 when it stays the
 //                               host's and the signals it left alone got Orvane's
+//   long GO COUNT LENGTH        once the file GO exists, logs COUNT lines of LENGTH times the
+//                               letter of the process (a to z, by its pid)
 //   stall SERVER MS             logs into an output nobody reads, so that the writer
 //                               stalls, MS milliseconds later releases its logger and unloads
 //                               the server; reports how long the unload took, whether
@@ -56,6 +58,16 @@ bool SigpipeIsAsItWas() {
   sigset_t pending;
   sigpending(&pending);
   return action.sa_handler == SIG_DFL && sigismember(&pending, SIGPIPE) == 0;
+}
+
+int LogLongLines(const char* go, int count, size_t length) {
+  orvane::ComInitializer com;
+  orvane::ModuleLogger log("long", "Lines");
+  if (!log.ok()) return 3;
+  const std::string text(length, static_cast<char>('a' + getpid() % 26));
+  while (access(go, F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < count; ++i) log.Log(20, text.c_str());
+  return 0;
 }
 
 int WriteIntoClosedPipe() {
@@ -125,6 +137,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "log" && argc >= 5)
     return LogThen(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argc > 5 ? argv[5] : "");
+  if (mode == "long" && argc > 4)
+    return LogLongLines(argv[2], std::atoi(argv[3]), static_cast<size_t>(std::atol(argv[4])));
   if (mode == "pipe") return WriteIntoClosedPipe();
   if (mode == "handler") return KeepHostHandler();
   if (mode == "stall" && argc > 3) return StallThenUnload(argv[2], std::atoi(argv[3]));

@@ -199,6 +199,35 @@ TEST_F(LinesTest, AnUnloadAfterAStalledWriteNeverPullsCodeFromUnderAThread) {
   }
 }
 
+// Processes appending long lines to one file at once, shorter than a buffer chunk and longer:
+// each line reaches the file in one write, so no other line lands inside it.
+TEST_F(LinesTest, ProcessesAppendingLongLinesLeaveOnlyWholeLines) {
+  UseFile();
+  const struct {
+    int count;
+    size_t length;
+  } cases[] = {{20, 70000}, {8, 300000}};
+  constexpr int kProcesses = 8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string go = m_store.File("go-" + std::to_string(c.length));
+    std::vector<pid_t> pids;
+    for (int i = 0; i < kProcesses; ++i)
+      pids.push_back(SpawnHelper({"long", go, std::to_string(c.count), std::to_string(c.length)}));
+    files::WriteFile(go, "");
+    for (pid_t pid : pids) EXPECT_TRUE(child::Wait(pid, 120).ExitedWith(0));
+    const filelog::Contents file = filelog::Read(m_log);
+    EXPECT_TRUE(file.bad.empty()) << file.bad.size() << " torn lines";
+    int whole = 0;
+    for (const auto& line : file.lines) {
+      const bool oneLetter = line.text.find_first_not_of(line.text[0]) == std::string::npos;
+      if (line.text.size() == c.length && oneLetter) ++whole;
+    }
+    EXPECT_EQ(whole, kProcesses * c.count);
+    unlink(m_log.c_str());
+  }
+}
+
 // Debian's logrotate, configured without copytruncate, renames the file and makes a new one;
 // the process goes on in the new file, with its numbering.
 TEST_F(LinesTest, LogrotateWithoutCopytruncateIsFollowed) {

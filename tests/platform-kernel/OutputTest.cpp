@@ -93,6 +93,37 @@ TEST(OutputWrite, TakesEverythingAPipeAcceptsInPieces) {
   EXPECT_TRUE(received == data);
 }
 
+// Pieces arrive whole and in order: in one write to a file, one after the other to a pipe
+// that takes less than all of them at once.
+TEST(OutputWrite, PiecesGoOutInOrder) {
+  const std::string big(300000, 'b');
+  const ORVANE_OUTPUT_PIECE pieces[] = {{"head ", 5}, {"", 0}, {big.data(), static_cast<DWORD>(big.size())}, {"\n", 1}};
+  const std::string expected = "head " + big + "\n";
+  const std::string path = TempPath("pieces.log");
+  ORVANE_OUTPUT file = OrvaneOpenOutputFile(path.c_str(), TRUE);
+  ASSERT_NE(file, ORVANE_NO_OUTPUT);
+  DWORD written = 0;
+  EXPECT_TRUE(OrvaneWriteOutputPieces(file, pieces, 4, 1000, &written));
+  EXPECT_EQ(written, expected.size());
+  OrvaneCloseOutput(file);
+  EXPECT_TRUE(ReadFile(path) == expected);
+  unlink(path.c_str());
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadAll(ends[0]); });
+  EXPECT_TRUE(OrvaneWriteOutputPieces(ends[1], pieces, 4, INFINITE, &written));
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_TRUE(received == expected);
+
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(OrvaneWriteOutputPieces(ends[1], pieces, ORVANE_MAX_OUTPUT_PIECES + 1, INFINITE, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 // A pipe nobody reads takes what fits and then nothing: a timed write gives up, and says how
 // much went out; with the same time limit a file takes everything.
 TEST(OutputWrite, AReaderThatTakesNothingEndsATimedWrite) {

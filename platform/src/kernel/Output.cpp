@@ -76,6 +76,23 @@ WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data,
   return FALSE;
 }
 
+WINBASEAPI BOOL WINAPI OrvaneWriteOutputPieces(ORVANE_OUTPUT output, const ORVANE_OUTPUT_PIECE* pieces,
+                                               DWORD count, DWORD timeoutMs, LPDWORD written) {
+  if (written != nullptr) *written = 0;
+  if ((pieces == nullptr && count > 0) || count > ORVANE_MAX_OUTPUT_PIECES) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct iovec vectors[ORVANE_MAX_OUTPUT_PIECES];
+  for (DWORD i = 0; i < count; ++i) vectors[i] = {const_cast<void*>(pieces[i].data), pieces[i].length};
+  size_t done = 0;
+  const int error = orvane::kernel::WriteOutputPieces(output, vectors, count, timeoutMs, &done);
+  if (written != nullptr) *written = static_cast<DWORD>(done);
+  if (error == 0) return TRUE;
+  SetLastError(Win32ErrorOfWrite(error));
+  return FALSE;
+}
+
 WINBASEAPI BOOL WINAPI OrvaneOutputIsNamedBy(ORVANE_OUTPUT output, LPCSTR path) {
   struct stat open {}, named {};
   if (path == nullptr || ::fstat(output, &open) != 0 || ::stat(path, &named) != 0) return FALSE;

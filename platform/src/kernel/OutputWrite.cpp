@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <initializer_list>
@@ -22,6 +23,8 @@ namespace {
 // A terminal that says it has room takes at least this much without blocking (the kernel's
 // wake-up threshold for writers).
 constexpr size_t kTerminalPiece = 256;
+// Pieces handed to one writev; a caller's line has a few.
+constexpr size_t kWriteBatch = 16;
 
 long long MonotonicMs() {
   struct timespec now;
@@ -97,16 +100,31 @@ bool AwaitWritable(int fd, long long deadline) {
 }  // namespace
 
 int WriteOutput(int fd, const void* data, size_t length, DWORD timeoutMs, size_t* done) {
+  struct iovec piece = {const_cast<void*>(data), length};
+  return WriteOutputPieces(fd, &piece, 1, timeoutMs, done);
+}
+
+int WriteOutputPieces(int fd, const struct iovec* pieces, size_t count, DWORD timeoutMs,
+                      size_t* done) {
   const int savedErrno = errno;
   *done = 0;
+  size_t length = 0;
+  for (size_t i = 0; i < count; ++i) length += pieces[i].iov_len;
   const bool timed = timeoutMs != INFINITE;
   const size_t piece = timed ? StallingPiece(fd) : 0;
   const long long deadline = piece > 0 ? MonotonicMs() + static_cast<long long>(timeoutMs) : -1;
   CSignalGuard guard(timed);
-  const char* bytes = static_cast<const char*>(data);
+  // The first byte not yet written: pieces[index], offset bytes in.
+  size_t index = 0;
+  size_t offset = 0;
   int error = 0;
   while (*done < length && error == 0) {
-    size_t size = length - *done;
+    while (offset == pieces[index].iov_len) {
+      ++index;
+      offset = 0;
+    }
+    const char* const at = static_cast<const char*>(pieces[index].iov_base) + offset;
+    size_t size = pieces[index].iov_len - offset;
     if (piece > 0) {
       // Whatever poll reports room for is taken without blocking.
       if (!AwaitWritable(fd, deadline)) {
@@ -115,9 +133,28 @@ int WriteOutput(int fd, const void* data, size_t length, DWORD timeoutMs, size_t
       }
       if (size > piece) size = piece;
     }
-    const ssize_t written = write(fd, bytes + *done, size);
+    ssize_t written;
+    if (piece > 0 || index + 1 == count) {
+      written = write(fd, at, size);
+    } else {
+      struct iovec batch[kWriteBatch];
+      const size_t batchCount = count - index < kWriteBatch ? count - index : kWriteBatch;
+      batch[0] = {const_cast<char*>(at), size};
+      for (size_t i = 1; i < batchCount; ++i) batch[i] = pieces[index + i];
+      written = writev(fd, batch, static_cast<int>(batchCount));
+    }
     if (written > 0) {
       *done += static_cast<size_t>(written);
+      for (size_t left = static_cast<size_t>(written); left > 0;) {
+        const size_t inPiece = pieces[index].iov_len - offset;
+        if (left < inPiece) {
+          offset += left;
+          break;
+        }
+        left -= inPiece;
+        ++index;
+        offset = 0;
+      }
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && errno == EAGAIN) {  // a non-blocking descriptor of the host's

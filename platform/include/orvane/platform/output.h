@@ -35,6 +35,19 @@ WINBASEAPI BOOL WINAPI OrvaneEmptyOutputFile(ORVANE_OUTPUT output);
 WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data, DWORD length,
                                          DWORD timeoutMs, LPDWORD written);
 
+// One piece of what OrvaneWriteOutputPieces writes.
+typedef struct {
+  const void* data;
+  DWORD length;
+} ORVANE_OUTPUT_PIECE;
+#define ORVANE_MAX_OUTPUT_PIECES 16
+
+// OrvaneWriteOutput for up to ORVANE_MAX_OUTPUT_PIECES pieces, in order, handed to a file in
+// one write: on a file opened for appending, no write of another process lands between them
+// (unless the disk fills up). A pipe, socket or terminal takes them one after the other.
+WINBASEAPI BOOL WINAPI OrvaneWriteOutputPieces(ORVANE_OUTPUT output, const ORVANE_OUTPUT_PIECE* pieces,
+                                               DWORD count, DWORD timeoutMs, LPDWORD written);
+
 // TRUE when path names the file that output has open (the same file, not merely the same
 // name): FALSE once it has been renamed, deleted or replaced.
 WINBASEAPI BOOL WINAPI OrvaneOutputIsNamedBy(ORVANE_OUTPUT output, LPCSTR path);
