@@ -4,7 +4,7 @@ BUILD     ?= build
 PREFIX    ?= /usr/local
 CMAKE_OPT ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz lint install uninstall deb clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz lint format install uninstall deb clean
 
 all: build
 
@@ -47,6 +47,10 @@ fuzz: deps
 # The checks of .clang-tidy on the product's code.
 lint: build
 	@scripts/lint.sh $(BUILD) $(JOBS)
+
+# Lays every C++ file out as .clang-format says.
+format: deps
+	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i
 
 # Builds only what it installs. The list of installed files is kept for make uninstall
 # (the build's own install_manifest.txt is rewritten by every cmake --install, tests' too).
