@@ -74,7 +74,8 @@ class CAllocationsPerLine {
 // spdlog has no line number; this flag gives one, formatted under the sink's lock.
 class CLineNumberFlag : public spdlog::custom_flag_formatter {
  public:
-  void format(const spdlog::details::log_msg&, const std::tm&, spdlog::memory_buf_t& dest) override {
+  void format(const spdlog::details::log_msg&, const std::tm&,
+              spdlog::memory_buf_t& dest) override {
     const fmt::format_int number(m_next++);
     dest.append(number.data(), number.data() + number.size());
   }
@@ -89,6 +90,7 @@ class CLineNumberFlag : public spdlog::custom_flag_formatter {
 // "<number>\t<hh:mm:ss.mmm>\t[<level> Billing(<module>)]     <text>", the file line's shape.
 inline std::unique_ptr<spdlog::formatter> FileLineFormatter() {
   auto formatter = std::make_unique<spdlog::pattern_formatter>();
-  formatter->add_flag<CLineNumberFlag>('*').set_pattern("%*\t%H:%M:%S.%e\t[%-9l Billing(%n)]     %v");
+  formatter->add_flag<CLineNumberFlag>('*').set_pattern(
+      "%*\t%H:%M:%S.%e\t[%-9l Billing(%n)]     %v");
   return formatter;
 }

@@ -26,7 +26,8 @@ std::vector<double> TimeEachCall(int threads, long lines, long pacing, Call call
     std::vector<double>& mine = perThread[static_cast<size_t>(index)];
     const long count = lines / threads;
     mine.reserve(static_cast<size_t>(count));
-    const auto step = pacing > 0 ? std::chrono::nanoseconds(1000000000L * threads / pacing) : BenchClock::duration(0);
+    const auto step = pacing > 0 ? std::chrono::nanoseconds(1000000000L * threads / pacing)
+                                 : BenchClock::duration(0);
     auto next = BenchClock::now();
     for (long i = 0; i < count; ++i) {
       if (pacing > 0) {

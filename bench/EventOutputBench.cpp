@@ -58,7 +58,8 @@ void BM_EventMessageJournal(benchmark::State& state) {
 // A bound datagram socket read by a thread of its own until the run ends.
 class CDrainedSocket {
  public:
-  CDrainedSocket() : m_path(ShmPath("event.sock")), m_fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+  CDrainedSocket()
+      : m_path(ShmPath("event.sock")), m_fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, m_path.c_str(), sizeof address.sun_path - 1);
@@ -108,7 +109,8 @@ void BM_EventWrite(benchmark::State& state, const char* format) {
     if (writer->WriteEvent(0, kApplication, kModule, kText, kHeader, 0) != S_OK) ++dropped;
   }
   allocations.Report(state);
-  state.counters["dropped"] = static_cast<double>(dropped) / static_cast<double>(state.iterations());
+  state.counters["dropped"] =
+      static_cast<double>(dropped) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
   writer->Release();
 }
@@ -124,16 +126,18 @@ BENCHMARK_CAPTURE(BM_EventWrite, journal, "journal")->Iterations(kEvents)->UseRe
 
 namespace {
 std::string WriteRun(const char* form) {
-  return std::string("BM_EventWrite/") + form + "/iterations:" + std::to_string(kEvents) + "/real_time";
+  return std::string("BM_EventWrite/") + form + "/iterations:" + std::to_string(kEvents) +
+         "/real_time";
 }
 const RatioRow kMessage3164("event message, RFC 3164 / RFC 5424 (time)", "BM_EventMessage3164",
                             "BM_EventMessage5424", RatioRow::kTime, "(for reference)");
 const RatioRow kMessageJournal("event message, journal / RFC 5424 (time)", "BM_EventMessageJournal",
                                "BM_EventMessage5424", RatioRow::kTime, "(for reference)");
-const RatioRow kAllocations5424("event, RFC 5424: heap allocations per WriteEvent", WriteRun("5424"),
-                                "allocs_per_write", RatioRow::kCounter, "= 0");
-const RatioRow kAllocations3164("event, RFC 3164: heap allocations per WriteEvent", WriteRun("3164"),
-                                "allocs_per_write", RatioRow::kCounter, "= 0");
+const RatioRow kAllocations5424("event, RFC 5424: heap allocations per WriteEvent",
+                                WriteRun("5424"), "allocs_per_write", RatioRow::kCounter, "= 0");
+const RatioRow kAllocations3164("event, RFC 3164: heap allocations per WriteEvent",
+                                WriteRun("3164"), "allocs_per_write", RatioRow::kCounter, "= 0");
 const RatioRow kAllocationsJournal("event, journal: heap allocations per WriteEvent",
-                                   WriteRun("journal"), "allocs_per_write", RatioRow::kCounter, "= 0");
+                                   WriteRun("journal"), "allocs_per_write", RatioRow::kCounter,
+                                   "= 0");
 }  // namespace

@@ -16,7 +16,8 @@
 
 namespace {
 // The measured text with one byte that is written as an escape.
-constexpr const char* kTextToEscape = "connection 42 accepted\nfrom 10.0.0.7:5432, 3 pending queries";
+constexpr const char* kTextToEscape =
+    "connection 42 accepted\nfrom 10.0.0.7:5432, 3 pending queries";
 static_assert(std::char_traits<char>::length(kTextToEscape) == 60, "as long as the measured text");
 
 // The file output as the registry runs it, its writer thread beside it, and today's writer,
@@ -31,7 +32,8 @@ void RunUntilWritten(benchmark::State& state, const char* text) {
     const std::string path = ShmPath("file-until-written.log");
     {
       Output output(applicationName);
-      if (FAILED(output.Open(path.c_str(), true))) return state.SkipWithError("cannot open the file");
+      if (FAILED(output.Open(path.c_str(), true)))
+        return state.SkipWithError("cannot open the file");
       const auto start = BenchClock::now();
       RunOnThreads(threads, [&](int) {
         const long before = AllocationCountOfThisThread();
@@ -44,8 +46,8 @@ void RunUntilWritten(benchmark::State& state, const char* text) {
     unlink(path.c_str());
   }
   state.SetItemsProcessed(state.iterations() * (kFileLines / threads) * threads);
-  state.counters["allocs_per_write"] =
-      static_cast<double>(allocations.load()) / static_cast<double>(state.iterations() * kFileLines);
+  state.counters["allocs_per_write"] = static_cast<double>(allocations.load()) /
+                                       static_cast<double>(state.iterations() * kFileLines);
 }
 
 class CWrittenFile {
@@ -55,7 +57,9 @@ class CWrittenFile {
     m_writer.Start();
   }
   HRESULT Open(const char* path, bool truncate) { return m_logger.Open(path, truncate); }
-  void Write(const char* module, int level, const char* text) { m_logger.Write(module, level, text); }
+  void Write(const char* module, int level, const char* text) {
+    m_logger.Write(module, level, text);
+  }
   void Flush() { m_logger.Flush(); }
 
  private:
@@ -111,8 +115,16 @@ void BM_FileFloor(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_FileUntilWritten, CWrittenFile)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime();
-BENCHMARK_TEMPLATE(BM_FileUntilWritten, CHalvesFileLogger)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(BM_FileUntilWritten, CWrittenFile)
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK_TEMPLATE(BM_FileUntilWritten, CHalvesFileLogger)
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_FileEscapedUntilWritten)->Arg(1)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_FileSpdlog)->Threads(1)->Iterations(kFileLines)->UseRealTime();
 BENCHMARK(BM_FileFloor)->Threads(1)->Iterations(kFileLines)->UseRealTime();
@@ -132,32 +144,23 @@ const RatioRow kFile1Today("file, 1 thread: Orvane / today's writer (callers wri
 const RatioRow kFile4Today("file, 4 threads: Orvane / today's writer (callers write the halves)",
                            kOrvane4, UntilWritten("CHalvesFileLogger", 4), RatioRow::kThroughput,
                            ">= 0.9");
-const RatioRow kFile1Floor("file, 1 thread: Orvane / fwrite floor (lines/s)",
-                           kOrvane1,
-                           FileRun("BM_FileFloor", 1),
-                           RatioRow::kThroughput, ">= 0.5");
-const RatioRow kFile1Spdlog("file, 1 thread: Orvane / spdlog basic_file_sink_mt",
-                            kOrvane1,
-                            FileRun("BM_FileSpdlog", 1),
-                            RatioRow::kThroughput, "(for reference)");
-const RatioRow kFile4Floor("file, 4 threads: Orvane / fwrite floor",
-                           kOrvane4,
-                           FileRun("BM_FileFloor", 4),
-                           RatioRow::kThroughput, "(for reference)");
-const RatioRow kFile4Spdlog("file, 4 threads: Orvane / spdlog basic_file_sink_mt",
-                            kOrvane4,
-                            FileRun("BM_FileSpdlog", 4),
-                            RatioRow::kThroughput, ">= 1.5");
+const RatioRow kFile1Floor("file, 1 thread: Orvane / fwrite floor (lines/s)", kOrvane1,
+                           FileRun("BM_FileFloor", 1), RatioRow::kThroughput, ">= 0.5");
+const RatioRow kFile1Spdlog("file, 1 thread: Orvane / spdlog basic_file_sink_mt", kOrvane1,
+                            FileRun("BM_FileSpdlog", 1), RatioRow::kThroughput, "(for reference)");
+const RatioRow kFile4Floor("file, 4 threads: Orvane / fwrite floor", kOrvane4,
+                           FileRun("BM_FileFloor", 4), RatioRow::kThroughput, "(for reference)");
+const RatioRow kFile4Spdlog("file, 4 threads: Orvane / spdlog basic_file_sink_mt", kOrvane4,
+                            FileRun("BM_FileSpdlog", 4), RatioRow::kThroughput, ">= 1.5");
 const RatioRow kFile1Escaped("file, 1 thread: a text with an escape / without (lines/s)",
                              "BM_FileEscapedUntilWritten/1/iterations:1/manual_time", kOrvane1,
                              RatioRow::kThroughput, ">= 0.7");
-const RatioRow kFile1EscapedAllocations("file, 1 thread, a text with an escape: heap allocations per Write",
-                                        "BM_FileEscapedUntilWritten/1/iterations:1/manual_time",
-                                        "allocs_per_write", RatioRow::kCounter, "= 0");
-const RatioRow kFile1Allocations("file, 1 thread: heap allocations per Write",
-                                 kOrvane1,
+const RatioRow kFile1EscapedAllocations(
+    "file, 1 thread, a text with an escape: heap allocations per Write",
+    "BM_FileEscapedUntilWritten/1/iterations:1/manual_time", "allocs_per_write", RatioRow::kCounter,
+    "= 0");
+const RatioRow kFile1Allocations("file, 1 thread: heap allocations per Write", kOrvane1,
                                  "allocs_per_write", RatioRow::kCounter, "= 0");
-const RatioRow kFile4Allocations("file, 4 threads: heap allocations per Write",
-                                 kOrvane4,
+const RatioRow kFile4Allocations("file, 4 threads: heap allocations per Write", kOrvane4,
                                  "allocs_per_write", RatioRow::kCounter, "= 0");
 }  // namespace

@@ -47,7 +47,8 @@ bool CFollowerFleet::Start(int count, const char* mode) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(mode), nullptr};
     SFollower follower;
-    const int spawned = posix_spawn(&follower.pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int spawned =
+        posix_spawn(&follower.pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);
@@ -91,7 +92,8 @@ void CFollowerFleet::Tell(const char* line) {
   }
 }
 
-int CFollowerFleet::Collect(const std::function<bool(int, const std::string&)>& take, int deadlineMs) {
+int CFollowerFleet::Collect(const std::function<bool(int, const std::string&)>& take,
+                            int deadlineMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
   std::vector<bool> answered(m_followers.size(), false);
   size_t left = m_followers.size();
@@ -107,7 +109,9 @@ int CFollowerFleet::Collect(const std::function<bool(int, const std::string&)>& 
     }
     const auto now = std::chrono::steady_clock::now();
     if (left == 0 || now >= deadline) return static_cast<int>(left);
-    Receive(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1);
+    Receive(static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) +
+            1);
   }
 }
 

@@ -27,13 +27,14 @@ class CFollowerFleet {
   void Tell(const char* line);
   // Hands each follower's lines to take until take answers true for it, for every follower
   // or until deadlineMs has passed. Returns the number of followers that got no answer.
-  int Collect(const std::function<bool(int follower, const std::string& line)>& take, int deadlineMs);
+  int Collect(const std::function<bool(int follower, const std::string& line)>& take,
+              int deadlineMs);
 
  private:
   struct SFollower {
     pid_t pid = -1;
-    int input = -1;   // its stdin
-    int output = -1;  // its stdout
+    int input = -1;      // its stdin
+    int output = -1;     // its stdout
     bool ended = false;  // its output is closed
     std::string pending;
     std::string ready;

@@ -30,9 +30,9 @@
 
 #include "BenchSupport.h"
 #include "ClientSession.h"
-#include "registry/LogRegistry.h"
 #include "FollowerFleet.h"
 #include "RatioTable.h"
+#include "registry/LogRegistry.h"
 #include "support/OutputSettings.h"
 #include "support/Settings.h"
 
@@ -65,14 +65,16 @@ long long OperatorSetsProbeLevel(DWORD level) {
   const std::string tool = BesideThisProgram("orvane-reg");
   const std::string key = "HKLM\\" + settings::ModuleKey(kApplication, kProbe);
   const std::string data = std::to_string(level);
-  const char* const argv[] = {tool.c_str(), "add", key.c_str(), "/v", "DefaultLogLevel",
-                              "/t", "REG_DWORD", "/d", data.c_str(), "/f", nullptr};
+  const char* const argv[] = {tool.c_str(),      "add", key.c_str(), "/v",
+                              "DefaultLogLevel", "/t",  "REG_DWORD", "/d",
+                              data.c_str(),      "/f",  nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+  const int spawned =
+      posix_spawn(&pid, tool.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return 0;
   int status = 0;
@@ -107,7 +109,8 @@ class CLatencies {
     std::sort(m_samples.begin(), m_samples.end());
     const auto at = [this](double share) {
       if (m_samples.empty()) return 0.0;
-      return m_samples[std::min(m_samples.size() - 1, static_cast<size_t>(share * m_samples.size()))];
+      return m_samples[std::min(m_samples.size() - 1,
+                                static_cast<size_t>(share * m_samples.size()))];
     };
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
@@ -150,13 +153,16 @@ void BM_FollowLatency(benchmark::State& state) {
       if (!fleet.Start(processes, "follow")) return state.SkipWithError("followers did not start");
       std::this_thread::sleep_for(std::chrono::seconds(3));
       for (int change = 0; change < (processes == 1 ? 40 : 8); ++change) {
-        if (!FollowOneChange(fleet, level, latencies)) return state.SkipWithError("orvane-reg failed");
+        if (!FollowOneChange(fleet, level, latencies))
+          return state.SkipWithError("orvane-reg failed");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
     } else {
       for (int round = 0; round < (processes == 1 ? 40 : 6); ++round) {
-        if (!fleet.Start(processes, "follow")) return state.SkipWithError("followers did not start");
-        if (!FollowOneChange(fleet, level, latencies)) return state.SkipWithError("orvane-reg failed");
+        if (!fleet.Start(processes, "follow"))
+          return state.SkipWithError("followers did not start");
+        if (!FollowOneChange(fleet, level, latencies))
+          return state.SkipWithError("orvane-reg failed");
         fleet.Stop();
       }
     }
@@ -192,8 +198,9 @@ void BM_IdleCost(benchmark::State& state) {
     const std::vector<long long> before = CpuTimes(fleet);
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
     const std::vector<long long> after = CpuTimes(fleet);
-    const double wallNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const double wallNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
     double cpuNs = 0;
     for (size_t i = 0; i < before.size(); ++i) {
       if (before[i] < 0 || after[i] < 0) return state.SkipWithError("a follower did not answer");
@@ -223,7 +230,8 @@ void BM_PeriodicLoad(benchmark::State& state) {
   const DWORD serial = registry->ReloadThread().NoticeSerial();
   if (unchanged && serial == 0) return state.SkipWithError("the change notices are not armed");
   for (auto _ : state)
-    if (FAILED(registry->ReloadIfChanged(unchanged ? serial : 0))) return state.SkipWithError("the load failed");
+    if (FAILED(registry->ReloadIfChanged(unchanged ? serial : 0)))
+      return state.SkipWithError("the load failed");
   state.counters["us_per_pass"] =
       benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -259,7 +267,8 @@ const char kFollow50New[] = "BM_FollowLatency/processes:50/long_running:0/iterat
 const char kFollow50Old[] = "BM_FollowLatency/processes:50/long_running:1/iterations:1/real_time";
 const char kIdleDefault[] = "BM_IdleCost/processes:50/period_ms:0/file:0/iterations:1/real_time";
 const char kIdle1000[] = "BM_IdleCost/processes:50/period_ms:1000/file:0/iterations:1/real_time";
-const char kIdle1000File[] = "BM_IdleCost/processes:50/period_ms:1000/file:1/iterations:1/real_time";
+const char kIdle1000File[] =
+    "BM_IdleCost/processes:50/period_ms:1000/file:1/iterations:1/real_time";
 
 const char kPassChanged[] = "BM_PeriodicLoad/unchanged:0";
 const char kPassUnchanged[] = "BM_PeriodicLoad/unchanged:1";
@@ -269,20 +278,24 @@ const RatioRow kRows[] = {
     {"follow, 1 process just started: max ms", kFollow1New, "max_ms", RatioRow::kCounter, "<= 250"},
     {"follow, 1 process long running: p99 ms", kFollow1Old, "p99_ms", RatioRow::kCounter, "<= 100"},
     {"follow, 1 process long running: max ms", kFollow1Old, "max_ms", RatioRow::kCounter, "<= 250"},
-    {"follow, 50 processes just started: p99 ms", kFollow50New, "p99_ms", RatioRow::kCounter, "<= 100"},
-    {"follow, 50 processes just started: max ms", kFollow50New, "max_ms", RatioRow::kCounter, "<= 250"},
-    {"follow, 50 processes long running: p99 ms", kFollow50Old, "p99_ms", RatioRow::kCounter, "<= 100"},
-    {"follow, 50 processes long running: max ms", kFollow50Old, "max_ms", RatioRow::kCounter, "<= 250"},
+    {"follow, 50 processes just started: p99 ms", kFollow50New, "p99_ms", RatioRow::kCounter,
+     "<= 100"},
+    {"follow, 50 processes just started: max ms", kFollow50New, "max_ms", RatioRow::kCounter,
+     "<= 250"},
+    {"follow, 50 processes long running: p99 ms", kFollow50Old, "p99_ms", RatioRow::kCounter,
+     "<= 100"},
+    {"follow, 50 processes long running: max ms", kFollow50Old, "max_ms", RatioRow::kCounter,
+     "<= 250"},
     {"periodic pass, 500 modules, store unchanged: us", kPassUnchanged, "us_per_pass",
      RatioRow::kCounter, "<= 10"},
     {"periodic pass, 500 modules: changed / unchanged store (time)", kPassChanged, kPassUnchanged,
      RatioRow::kTime, "(for reference)"},
-    {"idle, 50 processes, default period: % of one core", kIdleDefault, "core_percent", RatioRow::kCounter,
-     "(no target)"},
-    {"idle, 50 processes, period 1000 ms: % of one core", kIdle1000, "core_percent", RatioRow::kCounter,
-     "<= 0.1"},
-    {"idle, 50 processes, period 1000 ms, file output: % of one core", kIdle1000File, "core_percent",
-     RatioRow::kCounter, "(for reference)"},
+    {"idle, 50 processes, default period: % of one core", kIdleDefault, "core_percent",
+     RatioRow::kCounter, "(no target)"},
+    {"idle, 50 processes, period 1000 ms: % of one core", kIdle1000, "core_percent",
+     RatioRow::kCounter, "<= 0.1"},
+    {"idle, 50 processes, period 1000 ms, file output: % of one core", kIdle1000File,
+     "core_percent", RatioRow::kCounter, "(for reference)"},
 };
 
 }  // namespace

@@ -125,20 +125,17 @@ const RatioRow kSuppressedAllocations("suppressed Log: heap allocations per call
                                       "BM_LogSuppressed", "allocs_per_write", RatioRow::kCounter,
                                       "= 0");
 const RatioRow kObjectFile1("Log to file through the object, 1 thread / spdlog",
-                            FileRun("BM_LogToFile", 1),
-                            FileRun("BM_FileSpdlog", 1),
+                            FileRun("BM_LogToFile", 1), FileRun("BM_FileSpdlog", 1),
                             RatioRow::kThroughput, ">= 1");
 const RatioRow kObjectFile1Floor("Log to file through the object, 1 thread / fwrite floor",
-                                 FileRun("BM_LogToFile", 1),
-                                 FileRun("BM_FileFloor", 1),
+                                 FileRun("BM_LogToFile", 1), FileRun("BM_FileFloor", 1),
                                  RatioRow::kThroughput, ">= 0.5");
 const RatioRow kObjectFile4("Log to file through the object, 4 threads / spdlog",
-                            FileRun("BM_LogToFile", 4),
-                            FileRun("BM_FileSpdlog", 4),
+                            FileRun("BM_LogToFile", 4), FileRun("BM_FileSpdlog", 4),
                             RatioRow::kThroughput, ">= 1.5");
 const RatioRow kObjectFileAllocations("Log to file through the object: heap allocations per call",
-                                      FileRun("BM_LogToFile", 1),
-                                      "allocs_per_write", RatioRow::kCounter, "= 0");
+                                      FileRun("BM_LogToFile", 1), "allocs_per_write",
+                                      RatioRow::kCounter, "= 0");
 const RatioRow kLoad500to1("configuration load, 500 modules / 1 module (time)",
                            "BM_ConfigurationLoad/500", "BM_ConfigurationLoad/1", RatioRow::kTime,
                            "(for reference)");

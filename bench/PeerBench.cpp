@@ -75,7 +75,8 @@ void BM_PeerLatency(benchmark::State& state) {
     const std::string path = RunPath("latency");
     {
       Peer peer(path);
-      nanoseconds = TimeEachCall(threads, pace > 0 ? kPacedLines : kLatencyLines, pace, [&] { peer.Write(); });
+      nanoseconds = TimeEachCall(threads, pace > 0 ? kPacedLines : kLatencyLines, pace,
+                                 [&] { peer.Write(); });
       peer.Drain();
     }
     unlink(path.c_str());
@@ -95,10 +96,15 @@ void BM_PeerSuppressed(benchmark::State& state) {
   unlink(path.c_str());
 }
 
-#define PEER_BENCHMARKS(Peer)                                                                          \
-  BENCHMARK_TEMPLATE(BM_PeerThroughput, Peer)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime();       \
-  BENCHMARK_TEMPLATE(BM_PeerLatency, Peer)                                                             \
-      ->Args({1, 0})->Args({4, 0})->Args({1, kPace})->Args({4, kPace})->Iterations(1)->UseRealTime(); \
+#define PEER_BENCHMARKS(Peer)                                                                  \
+  BENCHMARK_TEMPLATE(BM_PeerThroughput, Peer)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime(); \
+  BENCHMARK_TEMPLATE(BM_PeerLatency, Peer)                                                     \
+      ->Args({1, 0})                                                                           \
+      ->Args({4, 0})                                                                           \
+      ->Args({1, kPace})                                                                       \
+      ->Args({4, kPace})                                                                       \
+      ->Iterations(1)                                                                          \
+      ->UseRealTime();                                                                         \
   BENCHMARK_TEMPLATE(BM_PeerSuppressed, Peer)
 
 PEER_BENCHMARKS(COrvanePeer);
@@ -109,10 +115,17 @@ PEER_BENCHMARKS(CSpdlogAsyncPeer);
 
 // Orvane on a file with more threads than cores, up to 64.
 BENCHMARK_TEMPLATE(BM_PeerThroughput, COrvanePeer)
-    ->Arg(2)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Iterations(1)->UseManualTime();
+    ->Arg(2)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Iterations(1)
+    ->UseManualTime();
 
 std::string Throughput(const char* peer, int threads) {
-  return std::string("BM_PeerThroughput<") + peer + ">/" + std::to_string(threads) + "/iterations:1/manual_time";
+  return std::string("BM_PeerThroughput<") + peer + ">/" + std::to_string(threads) +
+         "/iterations:1/manual_time";
 }
 std::string Suppressed(const char* peer) { return std::string("BM_PeerSuppressed<") + peer + ">"; }
 
@@ -131,32 +144,36 @@ const PeerName kPeers[] = {
 // Rows made at start-up, once, for every peer.
 std::vector<std::unique_ptr<RatioRow>> MakePeerRows() {
   std::vector<std::unique_ptr<RatioRow>> rows;
-  auto add = [&](const std::string& label, const std::string& numerator, const std::string& denominator,
-                 RatioRow::Measure measure, const char* target) {
-    rows.push_back(std::make_unique<RatioRow>(label.c_str(), numerator, denominator, measure, target));
+  auto add = [&](const std::string& label, const std::string& numerator,
+                 const std::string& denominator, RatioRow::Measure measure, const char* target) {
+    rows.push_back(
+        std::make_unique<RatioRow>(label.c_str(), numerator, denominator, measure, target));
   };
-  add("suppressed orvane::ModuleLogger::Log, ns", Suppressed("COrvanePeer"), "", RatioRow::kAbsoluteTime, "<= 1.0");
-  add("suppressed ModuleLogger::Log / log4cxx LOG4CXX_DEBUG disabled (time)", Suppressed("COrvanePeer"),
-      Suppressed("CLog4cxxPeer"), RatioRow::kTime, "<= 0.6");
+  add("suppressed orvane::ModuleLogger::Log, ns", Suppressed("COrvanePeer"), "",
+      RatioRow::kAbsoluteTime, "<= 1.0");
+  add("suppressed ModuleLogger::Log / log4cxx LOG4CXX_DEBUG disabled (time)",
+      Suppressed("COrvanePeer"), Suppressed("CLog4cxxPeer"), RatioRow::kTime, "<= 0.6");
   for (const PeerName& peer : kPeers)
-    add(std::string("suppressed call, ns: ") + peer.label, Suppressed(peer.type), "", RatioRow::kAbsoluteTime,
-        "(for reference)");
+    add(std::string("suppressed call, ns: ") + peer.label, Suppressed(peer.type), "",
+        RatioRow::kAbsoluteTime, "(for reference)");
   for (int threads : {1, 4}) {
     const std::string at = threads == 1 ? "1 thread" : "4 threads";
-    add("lines/s until in the file, " + at + ": Orvane", Throughput("COrvanePeer", threads), "items_per_second",
-        RatioRow::kCounter, "(for reference)");
+    add("lines/s until in the file, " + at + ": Orvane", Throughput("COrvanePeer", threads),
+        "items_per_second", RatioRow::kCounter, "(for reference)");
     for (const PeerName& peer : kPeers)
-      add("lines/s until in the file, " + at + ": Orvane / " + peer.label, Throughput("COrvanePeer", threads),
-          Throughput(peer.type, threads), RatioRow::kThroughput, peer.target1);
+      add("lines/s until in the file, " + at + ": Orvane / " + peer.label,
+          Throughput("COrvanePeer", threads), Throughput(peer.type, threads), RatioRow::kThroughput,
+          peer.target1);
   }
-  add("allocations per line, Orvane (callers' threads)", Throughput("COrvanePeer", 4), "allocs_per_line",
-      RatioRow::kCounter, "= 0");
+  add("allocations per line, Orvane (callers' threads)", Throughput("COrvanePeer", 4),
+      "allocs_per_line", RatioRow::kCounter, "= 0");
   for (const PeerName& peer : kPeers)
-    add(std::string("allocations per line (callers' threads): ") + peer.label, Throughput(peer.type, 4),
-        "allocs_per_line", RatioRow::kCounter, "(for reference)");
+    add(std::string("allocations per line (callers' threads): ") + peer.label,
+        Throughput(peer.type, 4), "allocs_per_line", RatioRow::kCounter, "(for reference)");
   for (int threads : {16, 64})
     add("lines/s, " + std::to_string(threads) + " threads / 4 threads on a file: Orvane",
-        Throughput("COrvanePeer", threads), Throughput("COrvanePeer", 4), RatioRow::kThroughput, "(for reference)");
+        Throughput("COrvanePeer", threads), Throughput("COrvanePeer", 4), RatioRow::kThroughput,
+        "(for reference)");
   return rows;
 }
 const std::vector<std::unique_ptr<RatioRow>> kPeerRows = MakePeerRows();

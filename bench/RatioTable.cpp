@@ -13,8 +13,7 @@ std::vector<const RatioRow*>& Rows() {
 RatioRow::RatioRow(const char* label_, std::string numerator_, std::string denominator_,
                    Measure measure_, const char* target_)
     : label(label_), numerator(std::move(numerator_)), denominator(std::move(denominator_)),
-      target(target_),
-      measure(measure_) {
+      target(target_), measure(measure_) {
   Rows().push_back(this);
 }
 

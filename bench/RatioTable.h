@@ -13,9 +13,9 @@
 
 struct RatioRow {
   enum Measure {
-    kThroughput,  // items_per_second of numerator / denominator: above 1 is faster
-    kTime,        // real time of numerator / denominator: below 1 is faster
-    kCounter,     // the numerator run's counter named by denominator, as is (no division)
+    kThroughput,    // items_per_second of numerator / denominator: above 1 is faster
+    kTime,          // real time of numerator / denominator: below 1 is faster
+    kCounter,       // the numerator run's counter named by denominator, as is (no division)
     kAbsoluteTime,  // the numerator run's real time per iteration, in its unit (ns unless set)
   };
   RatioRow(const char* label, std::string numerator, std::string denominator, Measure measure,

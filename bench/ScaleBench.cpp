@@ -70,14 +70,16 @@ void BM_LongText(benchmark::State& state) {
     allocations += AllocationCountOfThisThread() - before;
     logger.Reload();  // writes the line out
   }
-  state.counters["allocs_per_line"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_line"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * state.range(0));
   session.SetOutput(OutputType::None);
   logger.Reload();
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   const long long size = static_cast<long long>(in.tellg());
   unlink(path.c_str());
-  if (size < static_cast<long long>(state.iterations()) * state.range(0)) state.SkipWithError("text cut short");
+  if (size < static_cast<long long>(state.iterations()) * state.range(0))
+    state.SkipWithError("text cut short");
 }
 
 }  // namespace
@@ -86,18 +88,23 @@ BENCHMARK(BM_RegisteredModules)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::
 BENCHMARK(BM_LongText)->Arg(1 << 20)->Arg(10 << 20)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 namespace {
-const RatioRow kLoad10("load with 10 registered modules, us", "BM_RegisteredModules/10", "", RatioRow::kAbsoluteTime,
-                       "(for reference)");
-const RatioRow kLoad10000("load: 10,000 / 10 registered modules (time)", "BM_RegisteredModules/10000",
-                          "BM_RegisteredModules/10", RatioRow::kTime, "(for reference)");
-const RatioRow kHeap100("heap KiB added by 100 registered modules", "BM_RegisteredModules/100", "heap_kib",
-                        RatioRow::kCounter, "(for reference)");
-const RatioRow kHeap10000("heap KiB added by 10,000 registered modules", "BM_RegisteredModules/10000", "heap_kib",
-                          RatioRow::kCounter, "(for reference)");
-const RatioRow kResident10000("resident KiB added by 10,000 registered modules", "BM_RegisteredModules/10000",
-                              "resident_kib", RatioRow::kCounter, "(for reference)");
-const RatioRow kLongText("a 10 MB text / a 1 MB text (time, linear is 10)", "BM_LongText/10485760/iterations:5",
-                         "BM_LongText/1048576/iterations:5", RatioRow::kTime, "<= 12");
+const RatioRow kLoad10("load with 10 registered modules, us", "BM_RegisteredModules/10", "",
+                       RatioRow::kAbsoluteTime, "(for reference)");
+const RatioRow kLoad10000("load: 10,000 / 10 registered modules (time)",
+                          "BM_RegisteredModules/10000", "BM_RegisteredModules/10", RatioRow::kTime,
+                          "(for reference)");
+const RatioRow kHeap100("heap KiB added by 100 registered modules", "BM_RegisteredModules/100",
+                        "heap_kib", RatioRow::kCounter, "(for reference)");
+const RatioRow kHeap10000("heap KiB added by 10,000 registered modules",
+                          "BM_RegisteredModules/10000", "heap_kib", RatioRow::kCounter,
+                          "(for reference)");
+const RatioRow kResident10000("resident KiB added by 10,000 registered modules",
+                              "BM_RegisteredModules/10000", "resident_kib", RatioRow::kCounter,
+                              "(for reference)");
+const RatioRow kLongText("a 10 MB text / a 1 MB text (time, linear is 10)",
+                         "BM_LongText/10485760/iterations:5", "BM_LongText/1048576/iterations:5",
+                         RatioRow::kTime, "<= 12");
 const RatioRow kLongTextCopy("a 10 MB text: heap allocations in Log (a copy needs one)",
-                             "BM_LongText/10485760/iterations:5", "allocs_per_line", RatioRow::kCounter, "= 0");
+                             "BM_LongText/10485760/iterations:5", "allocs_per_line",
+                             RatioRow::kCounter, "= 0");
 }  // namespace

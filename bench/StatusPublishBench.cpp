@@ -45,9 +45,9 @@ BENCHMARK(BM_StatusPublishUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StatusPublishChanged)->Unit(benchmark::kMicrosecond);
 
 namespace {
-const RatioRow kPublishUnchanged("status record published unchanged / configuration load of 1 module (time)",
-                                 "BM_StatusPublishUnchanged", "BM_ConfigurationLoad/1", RatioRow::kTime,
-                                 "(for reference)");
+const RatioRow kPublishUnchanged(
+    "status record published unchanged / configuration load of 1 module (time)",
+    "BM_StatusPublishUnchanged", "BM_ConfigurationLoad/1", RatioRow::kTime, "(for reference)");
 const RatioRow kPublishChanged("status record rewritten / configuration load of 1 module (time)",
                                "BM_StatusPublishChanged", "BM_ConfigurationLoad/1", RatioRow::kTime,
                                "(for reference)");

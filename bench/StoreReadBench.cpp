@@ -58,8 +58,9 @@ BENCHMARK(BM_StoreValueRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreOpenQueryClose)->Unit(benchmark::kMicrosecond);
 
 namespace {
-const RatioRow kValueRead("store: one value read through an open handle, us", "BM_StoreValueRead", "",
-                          RatioRow::kAbsoluteTime, "(for reference)");
+const RatioRow kValueRead("store: one value read through an open handle, us", "BM_StoreValueRead",
+                          "", RatioRow::kAbsoluteTime, "(for reference)");
 const RatioRow kOpenQueryClose("store: open a key, read a value, close it, us",
-                               "BM_StoreOpenQueryClose", "", RatioRow::kAbsoluteTime, "(for reference)");
+                               "BM_StoreOpenQueryClose", "", RatioRow::kAbsoluteTime,
+                               "(for reference)");
 }  // namespace

@@ -56,7 +56,8 @@ void BM_TimeToVisible(benchmark::State& state) {
             int age = 0;
             double p50 = 0, p99 = 0, max = 0;
             if (fields >> age >> p50 >> p99 >> max) {
-              const std::string prefix = std::string(kOutputs[i].name) + "_" + std::to_string(age) + "s_";
+              const std::string prefix =
+                  std::string(kOutputs[i].name) + "_" + std::to_string(age) + "s_";
               state.counters[prefix + "p50_ms"] = p50;
               state.counters[prefix + "p99_ms"] = p99;
               state.counters[prefix + "max_ms"] = max;
@@ -92,8 +93,8 @@ std::vector<std::unique_ptr<RatioRow>> MakeVisibleRows() {
       {"debug_60s_p99_ms", "time to visible p99 ms, 10 lines/s: debugger output, 60 s old"},
   };
   for (const auto& c : cases)
-    rows.push_back(std::make_unique<RatioRow>(c.label, "BM_TimeToVisible/iterations:1/real_time", c.counter,
-                                              RatioRow::kCounter, "<= 200"));
+    rows.push_back(std::make_unique<RatioRow>(c.label, "BM_TimeToVisible/iterations:1/real_time",
+                                              c.counter, RatioRow::kCounter, "<= 200"));
   return rows;
 }
 const std::vector<std::unique_ptr<RatioRow>> kVisibleRows = MakeVisibleRows();

@@ -82,9 +82,7 @@ bool CEventChannel::Send(const EventFields& event, const FILETIME& time) {
     const EventContext context = {m_hostName, GetCurrentProcessId(), time,
                                   m_utcOffsetSeconds.load(std::memory_order_relaxed)};
     switch (connection.format) {
-      case EventFormat::kJournal:
-        result = SendJournal(connection, event);
-        break;
+      case EventFormat::kJournal: result = SendJournal(connection, event); break;
       case EventFormat::kRfc3164:
         result = m_transport.Send(connection, CRfc3164Message(event, context).Pieces());
         break;

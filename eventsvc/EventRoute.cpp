@@ -15,13 +15,9 @@ CEventRoute::CEventRoute(EventFormat format, const char* path) {
       Add(kJournalSocket, EventFormat::kJournal);
       Add(kSyslogSocket, EventFormat::kRfc3164);
       break;
-    case EventFormat::kJournal:
-      Add(kJournalSocket, format);
-      break;
+    case EventFormat::kJournal: Add(kJournalSocket, format); break;
     case EventFormat::kRfc3164:
-    case EventFormat::kRfc5424:
-      Add(kSyslogSocket, format);
-      break;
+    case EventFormat::kRfc5424: Add(kSyslogSocket, format); break;
   }
 }
 

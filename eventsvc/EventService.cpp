@@ -17,8 +17,8 @@ HRESULT OwnChannel(IUnknown* channel, CEventChannel** own) {
     *own = CEventChannel::Create();
     return *own != nullptr ? S_OK : E_OUTOFMEMORY;
   }
-  const HRESULT hr = channel->QueryInterface(IID_CEventChannelImplementation,
-                                             reinterpret_cast<void**>(own));
+  const HRESULT hr =
+      channel->QueryInterface(IID_CEventChannelImplementation, reinterpret_cast<void**>(own));
   channel->Release();
   if (FAILED(hr)) {
     *own = nullptr;

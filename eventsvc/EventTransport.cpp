@@ -25,7 +25,8 @@ bool IsConnected(uint32_t state) { return (state & kConnected) != 0; }
 uint32_t Disconnected(uint32_t state) { return (state & ~(kCountStep - 1)) + kCountStep; }
 
 uint32_t ConnectedAs(uint32_t state, EventFormat format) {
-  return (state & ~(kCountStep - 1)) + kCountStep + (static_cast<uint32_t>(format) << 1) + kConnected;
+  return (state & ~(kCountStep - 1)) + kCountStep + (static_cast<uint32_t>(format) << 1) +
+         kConnected;
 }
 
 EventFormat FormatOf(uint32_t state) { return static_cast<EventFormat>((state >> 1) & 3); }

@@ -20,7 +20,7 @@ HRESULT CEventWriter::WriteEvent(int severity, const char* application, const ch
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   return m_channel->Send({severity, application, module, text, header}, now) ? S_OK
-                                                                              : EVENTSVC_E_DROPPED;
+                                                                             : EVENTSVC_E_DROPPED;
 }
 
 }  // namespace eventsvc

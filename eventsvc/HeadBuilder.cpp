@@ -25,7 +25,8 @@ CivilDate CivilFromDays(int64_t days) {
   days += 719468;
   const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
   const int64_t dayOfEra = days - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
   const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
   CivilDate date;
@@ -66,7 +67,8 @@ void CHeadBuilder::AppendName(const char* name, size_t maxLength, const char* fo
   size_t i = 0;
   for (; i < maxLength && name[i] != '\0'; ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    const bool kept = c >= 33 && c <= 126 && (forbidden[0] == '\0' || std::strchr(forbidden, c) == nullptr);
+    const bool kept =
+        c >= 33 && c <= 126 && (forbidden[0] == '\0' || std::strchr(forbidden, c) == nullptr);
     Append(kept ? static_cast<char>(c) : '_');
   }
   if (i == 0) Append('-');

@@ -13,9 +13,9 @@ struct NamedLevel {
 
 // The event logger's level names; every other level N is "#Level_N".
 const NamedLevel kNamedLevels[] = {
-    {"#None", -1},     {"#Emergency", 5}, {"#Alert", 10},   {"#Critical", 15},
-    {"#Error", 20},    {"#Warning", 25},  {"#Notice", 30},  {"#Info", 35},
-    {"#Debug_1", 40},  {"#Debug_2", 41},  {"#Debug_3", 42},
+    {"#None", -1},    {"#Emergency", 5}, {"#Alert", 10},   {"#Critical", 15},
+    {"#Error", 20},   {"#Warning", 25},  {"#Notice", 30},  {"#Info", 35},
+    {"#Debug_1", 40}, {"#Debug_2", 41},  {"#Debug_3", 42},
 };
 
 bool IsNamed(int number) {

@@ -102,7 +102,9 @@ size_t CUtf8Text::AddPieces(CPieceList& list, size_t maxPieces, size_t maxBytes)
   size_t added = 0;
   for (size_t pieces = 0; m_position < m_length && pieces < maxPieces; ++pieces) {
     if (m_position == m_nextEscape) {
-      if (maxBytes - added < kEscapeLength || !list.Add(Escape(static_cast<unsigned char>(m_text[m_position])), kEscapeLength)) break;
+      if (maxBytes - added < kEscapeLength ||
+          !list.Add(Escape(static_cast<unsigned char>(m_text[m_position])), kEscapeLength))
+        break;
       added += kEscapeLength;
       m_nextEscape = NextEscape(++m_position);
       continue;

@@ -34,7 +34,11 @@ std::string Joined(const CPieceList& pieces) {
 // long way; -1 when the bytes there are no such sequence.
 long DecodedAt(const std::string& text, size_t at, size_t* length) {
   const unsigned char lead = static_cast<unsigned char>(text[at]);
-  size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  size_t n = lead < 0x80         ? 1
+             : (lead >> 5) == 6  ? 2
+             : (lead >> 4) == 14 ? 3
+             : (lead >> 3) == 30 ? 4
+                                 : 0;
   if (n == 0 || at + n > text.size()) return -1;
   long point = n == 1 ? lead : lead & (0x7F >> n);
   for (size_t i = 1; i < n; ++i) {
@@ -56,7 +60,8 @@ std::string Reference(const std::string& text, bool keepNewline) {
   for (size_t at = 0; at < text.size();) {
     size_t length = 1;
     const long point = DecodedAt(text, at, &length);
-    const bool kept = point >= 0 && (!IsControl(point) || point == '\t' || (point == '\n' && keepNewline));
+    const bool kept =
+        point >= 0 && (!IsControl(point) || point == '\t' || (point == '\n' && keepNewline));
     if (kept) {
       out.append(text, at, length);
       at += length;
@@ -98,23 +103,28 @@ void CheckJournal(const EventFields& event, const std::string& text, const std::
     char buffer[65536];
     lseek(file.Descriptor(), 0, SEEK_SET);
     ssize_t n;
-    while ((n = read(file.Descriptor(), buffer, sizeof buffer)) > 0) entry.append(buffer, static_cast<size_t>(n));
+    while ((n = read(file.Descriptor(), buffer, sizeof buffer)) > 0)
+      entry.append(buffer, static_cast<size_t>(n));
   }
-  FUZZ_CHECK(entry.size() == message.Size(), "entry of %zu bytes, announced %zu", entry.size(), message.Size());
+  FUZZ_CHECK(entry.size() == message.Size(), "entry of %zu bytes, announced %zu", entry.size(),
+             message.Size());
   size_t at = 0;
   const JournalFields fields = ReadJournalFields(entry, &at);
   FUZZ_CHECK(at == entry.size(), "the entry does not parse");
-  static const char* const kOrder[] = {"PRIORITY",          "SYSLOG_FACILITY",  "SYSLOG_IDENTIFIER",
-                                       "ORVANE_MODULE",     "ORVANE_LEVEL",     "ORVANE_LEVEL_NAME",
-                                       "ORVANE_HEADER",     "MESSAGE"};
+  static const char* const kOrder[] = {"PRIORITY",      "SYSLOG_FACILITY", "SYSLOG_IDENTIFIER",
+                                       "ORVANE_MODULE", "ORVANE_LEVEL",    "ORVANE_LEVEL_NAME",
+                                       "ORVANE_HEADER", "MESSAGE"};
   size_t next = 0;
   for (const auto& [name, value] : fields) {
     while (next < std::size(kOrder) && name != kOrder[next]) ++next;
-    FUZZ_CHECK(next < std::size(kOrder), "field %s is not one of the entry's own, or out of order", name.c_str());
+    FUZZ_CHECK(next < std::size(kOrder), "field %s is not one of the entry's own, or out of order",
+               name.c_str());
     CheckClean(value, name == "MESSAGE", name.c_str());
-    if (name == "MESSAGE") FUZZ_CHECK(value == Reference(text, true), "MESSAGE is not the escaped text");
+    if (name == "MESSAGE")
+      FUZZ_CHECK(value == Reference(text, true), "MESSAGE is not the escaped text");
     if (name == "ORVANE_MODULE") {
-      FUZZ_CHECK(value == Reference(Prefix(module, CJournalMessage::kMaxName), false), "module differs");
+      FUZZ_CHECK(value == Reference(Prefix(module, CJournalMessage::kMaxName), false),
+                 "module differs");
     }
   }
   FUZZ_CHECK(!fields.empty() && fields.back().first == "MESSAGE", "no MESSAGE last");
@@ -136,12 +146,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     parts[part] += static_cast<char>(data[i]);
   }
-  const std::string &application = parts[0], &module = parts[1], &text = parts[2], &header = parts[3];
-  const EventFields event = {severity, application.c_str(), module.c_str(), text.c_str(), header.c_str()};
+  const std::string &application = parts[0], &module = parts[1], &text = parts[2],
+                    &header = parts[3];
+  const EventFields event = {severity, application.c_str(), module.c_str(), text.c_str(),
+                             header.c_str()};
   const EventContext context = {"host", 4242, {0x12345678, 0x01D00000}, -3600};
 
   const std::string rfc5424 = Joined(CSyslogMessage(event, context).Pieces());
-  FUZZ_CHECK(rfc5424.size() <= CSyslogMessage::kMaxDatagram, "RFC 5424 datagram of %zu bytes", rfc5424.size());
+  FUZZ_CHECK(rfc5424.size() <= CSyslogMessage::kMaxDatagram, "RFC 5424 datagram of %zu bytes",
+             rfc5424.size());
   CheckClean(rfc5424, true, "the RFC 5424 datagram");
   const size_t structuredDataEnd = rfc5424.find("\"]");
   FUZZ_CHECK(structuredDataEnd != std::string::npos, "no end of structured data");
@@ -150,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const CRfc3164Message rfc3164Message(event, context);
   const std::string rfc3164 = Joined(rfc3164Message.Pieces());
-  FUZZ_CHECK(rfc3164.size() <= CRfc3164Message::kMaxDatagram, "RFC 3164 datagram of %zu bytes", rfc3164.size());
+  FUZZ_CHECK(rfc3164.size() <= CRfc3164Message::kMaxDatagram, "RFC 3164 datagram of %zu bytes",
+             rfc3164.size());
   CheckClean(rfc3164, true, "the RFC 3164 datagram");
   const iovec& headPiece = rfc3164Message.Pieces().Pieces()[0];
   const std::string head(static_cast<const char*>(headPiece.iov_base), headPiece.iov_len);

@@ -38,7 +38,7 @@ struct MKey {
   std::string name;
   bool deleted = false;
   std::map<std::string, int> children;  // folded name -> key id; map order = enum order
-  std::vector<MValue> values;  // in the order they were made
+  std::vector<MValue> values;           // in the order they were made
 };
 
 struct Slot {
@@ -101,8 +101,8 @@ class CModelRun {
     const std::vector<std::string> names = Path(in);
     HKEY result = reinterpret_cast<HKEY>(1);
     DWORD disposition = 0;
-    const LONG rc = create ? RegCreateKeyExA(m_slots[base].handle, Join(names).c_str(), 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &result, &disposition)
+    const LONG rc = create ? RegCreateKeyExA(m_slots[base].handle, Join(names).c_str(), 0, nullptr,
+                                             0, KEY_ALL_ACCESS, nullptr, &result, &disposition)
                            : RegOpenKeyExA(m_slots[base].handle, Join(names).c_str(), 0,
                                            KEY_ALL_ACCESS, &result);
     LONG expected = ERROR_SUCCESS;
@@ -128,7 +128,8 @@ class CModelRun {
         created = true;
       }
     }
-    FUZZ_CHECK(rc == expected, "%s %s: %d, model %d", create ? "create" : "open", Join(names).c_str(), rc, expected);
+    FUZZ_CHECK(rc == expected, "%s %s: %d, model %d", create ? "create" : "open",
+               Join(names).c_str(), rc, expected);
     if (rc != ERROR_SUCCESS) {
       FUZZ_CHECK(result == nullptr, "a failed open left a handle");
       return;
@@ -222,9 +223,11 @@ class CModelRun {
     FUZZ_CHECK(rc == (fits ? ERROR_SUCCESS : ERROR_MORE_DATA), "query %s: %d", name.c_str(), rc);
     FUZZ_CHECK(size == needed, "query %s: size %lu, model %lu", name.c_str(),
                static_cast<unsigned long>(size), static_cast<unsigned long>(needed));
-    FUZZ_CHECK(type == value->type, "query %s: type %lu", name.c_str(), static_cast<unsigned long>(type));
+    FUZZ_CHECK(type == value->type, "query %s: type %lu", name.c_str(),
+               static_cast<unsigned long>(type));
     if (rc == ERROR_SUCCESS && mode != 0)
-      FUZZ_CHECK(std::memcmp(buffer, value->data.data(), needed) == 0, "query %s: other data", name.c_str());
+      FUZZ_CHECK(std::memcmp(buffer, value->data.data(), needed) == 0, "query %s: other data",
+                 name.c_str());
   }
 
   void DeleteValue(CFuzzInput& in) {
@@ -233,7 +236,7 @@ class CModelRun {
     const std::string name = in.PickFrom(kValueNames);
     const LONG rc = RegDeleteValueA(m_slots[slot].handle, name.c_str());
     MKey& key = m_keys[m_slots[slot].key];
-    const LONG expected = key.deleted ? ERROR_KEY_DELETED
+    const LONG expected = key.deleted            ? ERROR_KEY_DELETED
                           : FindValue(key, name) ? ERROR_SUCCESS
                                                  : ERROR_FILE_NOT_FOUND;
     FUZZ_CHECK(rc == expected, "delete value %s: %d, model %d", name.c_str(), rc, expected);
@@ -247,7 +250,8 @@ class CModelRun {
     char name[256];
     const DWORD room = in.Pick(2) ? sizeof name : in.Pick(6);
     DWORD size = room;
-    const LONG rc = RegEnumKeyExA(m_slots[slot].handle, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+    const LONG rc =
+        RegEnumKeyExA(m_slots[slot].handle, index, name, &size, nullptr, nullptr, nullptr, nullptr);
     const MKey& key = m_keys[m_slots[slot].key];
     if (key.deleted) {
       FUZZ_CHECK(rc == ERROR_KEY_DELETED, "enum on a deleted key: %d", rc);
@@ -264,8 +268,8 @@ class CModelRun {
       FUZZ_CHECK(expected.size() + 1 > room, "ERROR_MORE_DATA with room for %s", expected.c_str());
       return;
     }
-    FUZZ_CHECK(rc == ERROR_SUCCESS && expected.size() + 1 <= room, "enum %lu: %d", static_cast<unsigned long>(index),
-               static_cast<int>(rc));
+    FUZZ_CHECK(rc == ERROR_SUCCESS && expected.size() + 1 <= room, "enum %lu: %d",
+               static_cast<unsigned long>(index), static_cast<int>(rc));
     FUZZ_CHECK(std::string(name, size) == expected, "enum %lu: %s, model %s",
                static_cast<unsigned long>(index), name, expected.c_str());
   }
@@ -288,7 +292,8 @@ class CModelRun {
       return;
     }
     const MValue& value = key.values[index];
-    FUZZ_CHECK(rc == ERROR_SUCCESS, "value enum %lu: %d", static_cast<unsigned long>(index), static_cast<int>(rc));
+    FUZZ_CHECK(rc == ERROR_SUCCESS, "value enum %lu: %d", static_cast<unsigned long>(index),
+               static_cast<int>(rc));
     FUZZ_CHECK(std::string(name, nameSize) == value.name && type == value.type &&
                    dataSize == value.data.size(),
                "value enum %lu: %s", static_cast<unsigned long>(index), name);

@@ -18,21 +18,27 @@
 
 namespace {
 
-const char* const kKeys[] = {"", "Applications Settings", "Applications Settings\\App",
-                             "Applications Settings\\App\\mod", "Applications Settings\\app\\Mod",
-                             "Applications Settings\\Other", "Applications Settings\\App\\x\\y"};
-const char* const kValues[] = {"ReloadTime(millisec)", "TruncateOutputFile", "Timestamp",
-                               "ThreadID", "SuppressUnknownApplications", "OutputLoggerType",
-                               "OutputFilename", "DefaultLogLevel"};
+const char* const kKeys[] = {"",
+                             "Applications Settings",
+                             "Applications Settings\\App",
+                             "Applications Settings\\App\\mod",
+                             "Applications Settings\\app\\Mod",
+                             "Applications Settings\\Other",
+                             "Applications Settings\\App\\x\\y"};
+const char* const kValues[] = {
+    "ReloadTime(millisec)",        "TruncateOutputFile", "Timestamp",      "ThreadID",
+    "SuppressUnknownApplications", "OutputLoggerType",   "OutputFilename", "DefaultLogLevel"};
 const char* const kApplications[] = {"", "App", "app", "Other", "App\\mod", "Missing"};
 const char* const kModules[] = {"mod", "Mod", "x", "y"};
-const DWORD kTypes[] = {REG_DWORD, REG_SZ, REG_BINARY, REG_QWORD, REG_EXPAND_SZ, REG_MULTI_SZ, REG_NONE};
+const DWORD kTypes[] = {REG_DWORD,     REG_SZ,       REG_BINARY, REG_QWORD,
+                        REG_EXPAND_SZ, REG_MULTI_SZ, REG_NONE};
 
 // File names stay beside the store: a name from the input could point anywhere.
 std::string OutputName(CFuzzInput& in) {
   static const char* const kSuffixes[] = {".out", ".out2", ""};
   const unsigned choice = in.Pick(3);
-  return choice == 2 ? std::string() : std::getenv("ORVANE_REGISTRY") + std::string(kSuffixes[choice]);
+  return choice == 2 ? std::string()
+                     : std::getenv("ORVANE_REGISTRY") + std::string(kSuffixes[choice]);
 }
 
 void SetRandomValue(CFuzzInput& in) {
@@ -47,8 +53,10 @@ void SetRandomValue(CFuzzInput& in) {
   std::string data;
   if (type == REG_DWORD) {
     // Levels and types near the edges matter most.
-    static const DWORD kEdges[] = {0, 1, 2, 3, 4, 5, 30, 35, 45, 46, 100, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
-    DWORD value = in.Pick(2) ? in.PickFrom(kEdges) : in.Next() | in.Next() << 8 | in.Next() << 16 | in.Next() << 24;
+    static const DWORD kEdges[] = {0,  1,  2,  3,   4,          5,          30,
+                                   35, 45, 46, 100, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    DWORD value = in.Pick(2) ? in.PickFrom(kEdges)
+                             : in.Next() | in.Next() << 8 | in.Next() << 16 | in.Next() << 24;
     data.assign(reinterpret_cast<const char*>(&value), 4);
   } else if (type == REG_QWORD) {
     for (int i = 0; i < 8; ++i) data += static_cast<char>(in.Next());
@@ -75,8 +83,8 @@ void CheckTable(CLogRegistry& registry, const LevelTable& table, const char* whi
   FUZZ_CHECK(table.size() == 46, "%s has %zu entries", which, table.size());
   FUZZ_CHECK(table[0].load() == nullptr, "entry 0 of %s is set", which);
   for (int level = 1; level <= 45; ++level)
-    FUZZ_CHECK(IsRegistryLogger(registry, table[level].load()), "%s entry %d names no logger of the registry",
-               which, level);
+    FUZZ_CHECK(IsRegistryLogger(registry, table[level].load()),
+               "%s entry %d names no logger of the registry", which, level);
 }
 
 }  // namespace
@@ -95,12 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!in.Done()) {
     switch (in.Pick(4)) {
       case 0:
-      case 1:
-        SetRandomValue(in);
-        break;
-      case 2:
-        registry.RegisterApplication(in.PickFrom(kApplications), "fuzz");
-        break;
+      case 1: SetRandomValue(in); break;
+      case 2: registry.RegisterApplication(in.PickFrom(kApplications), "fuzz"); break;
       default: {
         const unsigned module = in.Pick(std::size(kModules));
         registry.RegisterModule(kModules[module], &tables[module]);
@@ -109,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(registry.Reload() == S_OK, "a load failed on a sound store");
     CheckTable(registry, registry.DefaultTable(), "the default table");
-    FUZZ_CHECK(IsRegistryLogger(registry, registry.CurrentLogger()), "the current logger is not the registry's");
+    FUZZ_CHECK(IsRegistryLogger(registry, registry.CurrentLogger()),
+               "the current logger is not the registry's");
     for (size_t module = 0; module < std::size(kModules); ++module)
       if (LevelTable* table = tables[module].load()) CheckTable(registry, *table, kModules[module]);
   }

@@ -23,10 +23,8 @@ const std::atomic<int32_t> kUnregisteredWord{0};
 }  // namespace
 
 CModuleLogger::CModuleLogger(IUnknown* outer)
-    : CInterfaceObject(outer),
-      CDelegatingUnknown<IInlineLevelCheck>(ControllingUnknown()),
-      m_entries(UnregisteredEntries()),
-      m_moduleName(kUnregisteredModuleName) {}
+    : CInterfaceObject(outer), CDelegatingUnknown<IInlineLevelCheck>(ControllingUnknown()),
+      m_entries(UnregisteredEntries()), m_moduleName(kUnregisteredModuleName) {}
 
 CModuleLogger::~CModuleLogger() = default;
 
@@ -58,8 +56,7 @@ bool STDMETHODCALLTYPE CModuleLogger::IsRegistered() {
 // Two loads when the level is in range. Entry 0 is null; levels outside 1..45 go nowhere.
 inline CLogger* CModuleLogger::RoutedLogger(int level) const {
   const std::atomic<CLogger*>* entries = m_entries.load(std::memory_order_acquire);
-  if (__builtin_expect(!IsLogLevel(level), 0))
-    return &g_nullLogger;
+  if (__builtin_expect(!IsLogLevel(level), 0)) return &g_nullLogger;
   return entries[level].load(std::memory_order_acquire);
 }
 

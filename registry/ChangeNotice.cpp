@@ -27,7 +27,8 @@ bool CChangeNotice::Arm() {
   }
   if (rc != ERROR_SUCCESS) return false;
   const bool whole = path.size() == std::char_traits<char>::length(m_path);
-  const DWORD filter = whole ? REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET : REG_NOTIFY_CHANGE_NAME;
+  const DWORD filter =
+      whole ? REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET : REG_NOTIFY_CHANGE_NAME;
   if (RegNotifyChangeKeyValue(key, whole, filter, m_event, TRUE) != ERROR_SUCCESS) {
     RegCloseKey(key);
     return false;

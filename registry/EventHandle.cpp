@@ -31,11 +31,8 @@ HRESULT CEventHandle::Set() {
 HRESULT CEventHandle::Wait(DWORD milliseconds) {
   if (!m_created) return ORVANE_E_NO_EVENT;
   switch (WaitForSingleObject(m_handle, milliseconds)) {
-    case WAIT_TIMEOUT:
-      return ORVANE_E_WAIT_TIMEOUT;
-    case WAIT_FAILED:
-      return LastErrorResult();
-    default:
-      return S_OK;
+    case WAIT_TIMEOUT: return ORVANE_E_WAIT_TIMEOUT;
+    case WAIT_FAILED: return LastErrorResult();
+    default: return S_OK;
   }
 }

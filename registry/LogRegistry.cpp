@@ -92,13 +92,12 @@ void PinModuleAfterStall() {
 LONG CLogRegistry::s_liveCount = 0;
 
 CLogRegistry::CLogRegistry(DWORD writeOutPeriodMs)
-    : m_reloadThread(&ReloadTheRegistry),
-      m_consoleLogger(new CConsoleLogger(m_applicationName)),
+    : m_reloadThread(&ReloadTheRegistry), m_consoleLogger(new CConsoleLogger(m_applicationName)),
       m_fileLogger(new CFileLogger(m_applicationName)),
       m_eventLogger(ConnectedEventLogger(m_applicationName)),
       m_debugLogger(new CDebugLogger(m_applicationName)),
-      m_selection(OutputLoggers{m_nullLogger, m_consoleLogger, m_eventLogger, m_fileLogger,
-                                m_debugLogger}),
+      m_selection(
+          OutputLoggers{m_nullLogger, m_consoleLogger, m_eventLogger, m_fileLogger, m_debugLogger}),
       m_lineWriter(new CLineWriter(writeOutPeriodMs)) {
   InterlockedIncrement(&s_liveCount);
   g_unloading.store(false);
@@ -203,8 +202,10 @@ bool CLogRegistry::StopThreads(DWORD milliseconds) {
   const auto start = std::chrono::steady_clock::now();
   if (!m_reloadThread.WaitForStop(milliseconds)) return false;
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - start).count();
-  return m_lineWriter->WaitForEnd(spent < milliseconds ? milliseconds - static_cast<DWORD>(spent) : 0);
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+  return m_lineWriter->WaitForEnd(spent < milliseconds ? milliseconds - static_cast<DWORD>(spent)
+                                                       : 0);
 }
 
 void CLogRegistry::ApplyFlushOnFatalSignal(bool on) {
@@ -245,7 +246,8 @@ HRESULT CLogRegistry::RegisterModule(const char* moduleName, std::atomic<LevelTa
 
   // snprintf cuts a long name safely: the notice keeps its first 255 characters.
   char notice[kNoticeSize];
-  std::snprintf(notice, sizeof notice, "The Module \"%s\" registered to the LogRegistry", moduleName);
+  std::snprintf(notice, sizeof notice, "The Module \"%s\" registered to the LogRegistry",
+                moduleName);
   if (CLogger* logger = LevelTableEntry(*moduleTable, kNoticeLevel))
     logger->Write(moduleName, kNoticeLevel, notice);
   return S_OK;
@@ -328,7 +330,8 @@ void CLogRegistry::ReadGlobalSettings(ACE_Configuration& config,
   g_threadId.store(ReadInteger(config, root, kThreadIdSetting, value) && value != 0);
   m_suppressUnknownApplications =
       ReadInteger(config, root, kSuppressUnknownApplicationsSetting, value) && value != 0;
-  ApplyFlushOnFatalSignal(!ReadInteger(config, root, kFlushOnFatalSignalSetting, value) || value != 0);
+  ApplyFlushOnFatalSignal(!ReadInteger(config, root, kFlushOnFatalSignalSetting, value) ||
+                          value != 0);
   if (ReadInteger(config, root, kOutputLoggerTypeSetting, value))
     m_output.type = OutputTypeFromStored(value);
   ACE_TString filename;
@@ -371,7 +374,8 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
     m_defaultLogLevel = ClampLevel(value);
   const ULONGLONG now = SecondsSince1970();
   m_applicationTemporary = ReadTemporaryLevel(config, application, now);
-  const LONG inForce = m_applicationTemporary.inForce ? m_applicationTemporary.level : m_defaultLogLevel;
+  const LONG inForce =
+      m_applicationTemporary.inForce ? m_applicationTemporary.level : m_defaultLogLevel;
   if (inForce != m_defaultLevelInForce) {
     m_defaultLevelInForce = inForce;
     m_tablesDirty = true;
@@ -430,9 +434,11 @@ SProcessStatus CLogRegistry::CurrentStatus() const {
   }
   const std::string application = m_applicationName.Text();
   if (m_applicationTemporary.inForce)
-    status.temporaries.push_back({application, m_applicationTemporary.level, m_applicationTemporary.until});
+    status.temporaries.push_back(
+        {application, m_applicationTemporary.level, m_applicationTemporary.until});
   for (const auto& module : m_moduleTemporaries)
-    status.temporaries.push_back({application + "\\" + module.first, module.second.level, module.second.until});
+    status.temporaries.push_back(
+        {application + "\\" + module.first, module.second.level, module.second.until});
   return status;
 }
 

@@ -82,7 +82,8 @@ class CLogRegistry {
 
   // Reading steps of a load; public so that they run on any ACE configuration store.
   void ReadGlobalSettings(ACE_Configuration& config, const ACE_Configuration_Section_Key& root);
-  void ReadApplicationSettings(ACE_Configuration& config, const ACE_Configuration_Section_Key& root);
+  void ReadApplicationSettings(ACE_Configuration& config,
+                               const ACE_Configuration_Section_Key& root);
 
  private:
   typedef ACE_Guard<ACE_Recursive_Thread_Mutex> Guard;

@@ -130,11 +130,12 @@ CReloadThread::Wake CReloadThread::WaitForPass(Clock::time_point lastPass, int& 
   }
   for (;;) {
     const DWORD period = Period();
-    const bool clockNeeded =
-        period == 0 || NoticeSerial() == 0 || m_periodicPassesNeeded.load(std::memory_order_acquire);
+    const bool clockNeeded = period == 0 || NoticeSerial() == 0 ||
+                             m_periodicPassesNeeded.load(std::memory_order_acquire);
     DWORD timeout = INFINITE;
     if (period != INFINITE && clockNeeded) {
-      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastPass).count();
+      const auto elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastPass).count();
       timeout = elapsed >= period ? 0 : period - static_cast<DWORD>(elapsed);
     }
     timeout = std::min(timeout, UntilDeadline());

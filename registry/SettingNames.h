@@ -37,9 +37,9 @@ constexpr char kEventSocketPathSetting[] = "SocketPath";
 enum class SettingsKey { Root, Application, Module, EventService };
 
 enum class SettingMeaning {
-  Period,          // milliseconds
-  Flag,            // on when not 0
-  OutputType,      // the numbers of OutputType
+  Period,      // milliseconds
+  Flag,        // on when not 0
+  OutputType,  // the numbers of OutputType
   FileName,
   Level,           // above 45 counts as 45
   TemporaryLevel,  // as Level
@@ -51,7 +51,7 @@ enum class SettingMeaning {
 struct SettingDefinition {
   SettingsKey key;
   const char* name;
-  DWORD type;  // the type read; a value of another type counts as absent
+  DWORD type;      // the type read; a value of another type counts as absent
   DWORD alsoType;  // a second type taken as well, REG_NONE for none
   SettingMeaning meaning;
 };

@@ -44,7 +44,8 @@ bool SplitNumber(const std::string& value, long long& number, std::string& rest)
   const size_t space = value.find(' ');
   char* end = nullptr;
   number = std::strtoll(value.c_str(), &end, 10);
-  if (end != value.c_str() + (space == std::string::npos ? value.size() : space) || end == value.c_str())
+  if (end != value.c_str() + (space == std::string::npos ? value.size() : space) ||
+      end == value.c_str())
     return false;
   rest = space == std::string::npos ? "" : value.substr(space + 1);
   return true;
@@ -62,10 +63,12 @@ std::string StatusText(const SProcessStatus& status) {
   if (!status.error.empty()) Line(text, "error", status.error);
   for (const SStatusModule& module : status.modules)
     Line(text, "module", Number(module.level) + " " + module.name);
-  if (status.moreModules != 0) Line(text, "more-modules", Number(static_cast<long long>(status.moreModules)));
+  if (status.moreModules != 0)
+    Line(text, "more-modules", Number(static_cast<long long>(status.moreModules)));
   for (const SStatusTemporary& temporary : status.temporaries)
     Line(text, "temporary",
-         Number(temporary.level) + " " + Number(static_cast<long long>(temporary.until)) + " " + temporary.key);
+         Number(temporary.level) + " " + Number(static_cast<long long>(temporary.until)) + " " +
+             temporary.key);
   return text;
 }
 

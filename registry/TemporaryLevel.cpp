@@ -11,8 +11,8 @@ constexpr ULONGLONG kUnixEpochInFileTime = 116444736000000000ULL;
 constexpr ULONGLONG kTicksPerSecond = 10000000ULL;
 }  // namespace
 
-STemporaryLevel ReadTemporaryLevel(ACE_Configuration& config, const ACE_Configuration_Section_Key& key,
-                                   ULONGLONG now) {
+STemporaryLevel ReadTemporaryLevel(ACE_Configuration& config,
+                                   const ACE_Configuration_Section_Key& key, ULONGLONG now) {
   STemporaryLevel temporary;
   u_int level = 0;
   u_int until = 0;

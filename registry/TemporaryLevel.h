@@ -15,8 +15,8 @@ struct STemporaryLevel {
 };
 
 // Not in force when either value is missing or unreadable, or when its end has passed.
-STemporaryLevel ReadTemporaryLevel(ACE_Configuration& config, const ACE_Configuration_Section_Key& key,
-                                   ULONGLONG now);
+STemporaryLevel ReadTemporaryLevel(ACE_Configuration& config,
+                                   const ACE_Configuration_Section_Key& key, ULONGLONG now);
 
 // The time now, in seconds since 1970, UTC, as temporary levels count it.
 ULONGLONG SecondsSince1970();

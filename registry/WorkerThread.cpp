@@ -91,7 +91,9 @@ bool CWorkerThread::ForgetThreadAfterFork() {
   return wasRunning;
 }
 
-bool CWorkerThread::IsOwnThread() const { return m_threadId != 0 && GetCurrentThreadId() == m_threadId; }
+bool CWorkerThread::IsOwnThread() const {
+  return m_threadId != 0 && GetCurrentThreadId() == m_threadId;
+}
 
 void CWorkerThread::ReleaseEndHandle() {
   if (m_endHandle == nullptr) return;

@@ -37,7 +37,8 @@ ULONG STDMETHODCALLTYPE CClassFactory::Release() {
 
 // The creator's reference is traded for the caller's: QueryInterface adds one, Release
 // drops the creator's, and destroys the object when QueryInterface found nothing.
-HRESULT STDMETHODCALLTYPE CClassFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) {
+HRESULT STDMETHODCALLTYPE CClassFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid,
+                                                        void** ppvObject) {
   if (ppvObject == nullptr) return E_POINTER;
   *ppvObject = nullptr;
   // An aggregated object's only usable interface at first is its own, nondelegating one.

@@ -14,7 +14,8 @@ LONG WriteClassesRootKey(const char* keyPath, const char* subkey, const char* va
                          ? std::snprintf(fullPath, sizeof fullPath, "%s\\%s", keyPath, subkey)
                          : std::snprintf(fullPath, sizeof fullPath, "%s", keyPath);
   // A cut path would name some other key.
-  if (length < 0 || static_cast<size_t>(length) >= sizeof fullPath) return ERROR_FILENAME_EXCED_RANGE;
+  if (length < 0 || static_cast<size_t>(length) >= sizeof fullPath)
+    return ERROR_FILENAME_EXCED_RANGE;
 
   HKEY key = nullptr;
   LONG status = RegCreateKeyExA(HKEY_CLASSES_ROOT, fullPath, 0, nullptr, REG_OPTION_NON_VOLATILE,

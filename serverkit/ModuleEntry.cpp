@@ -12,8 +12,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvRe
       // Windows passes a non-null reserved pointer when the process is ending.
       if (g_server.processDetach != nullptr) g_server.processDetach(lpvReserved != nullptr);
       return TRUE;
-    default:
-      return TRUE;
+    default: return TRUE;
   }
 }
 

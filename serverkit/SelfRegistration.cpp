@@ -51,10 +51,13 @@ HRESULT RegisterClassEntry(const ClassEntry& entry) {
   failure.Note(WriteClassesRootKey(classKey, "InprocServer32", modulePath, nullptr));
   failure.Note(WriteClassesRootKey(classKey, "InprocServer32", "Both", "ThreadingModel"));
   failure.Note(WriteClassesRootKey(classKey, "ProgID", entry.progId, nullptr));
-  failure.Note(WriteClassesRootKey(classKey, "VersionIndependentProgID", entry.versionIndependentProgId, nullptr));
-  failure.Note(WriteClassesRootKey(entry.versionIndependentProgId, nullptr, entry.description, nullptr));
+  failure.Note(WriteClassesRootKey(classKey, "VersionIndependentProgID",
+                                   entry.versionIndependentProgId, nullptr));
+  failure.Note(
+      WriteClassesRootKey(entry.versionIndependentProgId, nullptr, entry.description, nullptr));
   failure.Note(WriteClassesRootKey(entry.versionIndependentProgId, "CLSID", classIdText, nullptr));
-  failure.Note(WriteClassesRootKey(entry.versionIndependentProgId, "CurVer", entry.progId, nullptr));
+  failure.Note(
+      WriteClassesRootKey(entry.versionIndependentProgId, "CurVer", entry.progId, nullptr));
   failure.Note(WriteClassesRootKey(entry.progId, nullptr, entry.description, nullptr));
   failure.Note(WriteClassesRootKey(entry.progId, "CLSID", classIdText, nullptr));
   return failure.Result();

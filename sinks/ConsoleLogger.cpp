@@ -57,8 +57,9 @@ void CConsoleLogger::Write(const char* moduleName, int level, const char* text) 
   }
   // A long line (the console never cuts the text, nor the names) is laid out in place, or,
   // past a chunk, handed out in pieces.
-  const size_t bound = kFixedPartsBound + std::strlen(levelName) + EscapedLengthOf(applicationName) +
-                       EscapedLengthOf(moduleName) + EscapedLengthOf(text);
+  const size_t bound = kFixedPartsBound + std::strlen(levelName) +
+                       EscapedLengthOf(applicationName) + EscapedLengthOf(moduleName) +
+                       EscapedLengthOf(text);
   if (char* out = m_buffer.BeginLine(bound, &writeThrough)) {
     CLineBuilder inPlace(out, bound);
     layOut(inPlace);
@@ -66,9 +67,12 @@ void CConsoleLogger::Write(const char* moduleName, int level, const char* text) 
     return;
   }
   if (writeThrough) {
-    CLineBuilder pieces(line, sizeof line, [](void* buffer, const char* data, size_t length) {
-      static_cast<COutputBuffer*>(buffer)->WriteThrough(data, length);
-    }, &m_buffer);
+    CLineBuilder pieces(
+        line, sizeof line,
+        [](void* buffer, const char* data, size_t length) {
+          static_cast<COutputBuffer*>(buffer)->WriteThrough(data, length);
+        },
+        &m_buffer);
     layOut(pieces);
     pieces.Flush();
   }

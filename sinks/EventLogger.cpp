@@ -74,9 +74,15 @@ HRESULT CEventLogger::Connect() {
 
 int CEventLogger::SeverityOf(int level) {
   switch (level) {
-    case 10: case 15: case 20: return 2;
-    case 25: case 30: return 1;
-    case 35: case 40: case 41: case 42: return 0;
+    case 10:
+    case 15:
+    case 20: return 2;
+    case 25:
+    case 30: return 1;
+    case 35:
+    case 40:
+    case 41:
+    case 42: return 0;
     default: return 3;  // #Emergency (5), the unnamed levels and those outside 1..45
   }
 }

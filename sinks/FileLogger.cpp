@@ -95,7 +95,9 @@ bool CFileLogger::ReopenIfMoved() {
   return true;
 }
 
-void CFileLogger::ReopenBeforeWriteOut(void* self) { static_cast<CFileLogger*>(self)->ReopenIfMoved(); }
+void CFileLogger::ReopenBeforeWriteOut(void* self) {
+  static_cast<CFileLogger*>(self)->ReopenIfMoved();
+}
 
 void CFileLogger::LockForFork() {
   m_pathLock.lock();
@@ -183,9 +185,8 @@ size_t CFileLogger::PlacePrefix(char* bodyStart) {
 void CFileLogger::WriteThroughWithText(const char* head, size_t headLength, const char* text,
                                        size_t rawLength, size_t textLength) {
   if (textLength == rawLength) {
-    const ORVANE_OUTPUT_PIECE pieces[] = {{head, static_cast<DWORD>(headLength)},
-                                          {text, static_cast<DWORD>(rawLength)},
-                                          {"\n", 1}};
+    const ORVANE_OUTPUT_PIECE pieces[] = {
+        {head, static_cast<DWORD>(headLength)}, {text, static_cast<DWORD>(rawLength)}, {"\n", 1}};
     m_buffer.WriteThrough(pieces, 3);
     return;
   }
@@ -200,9 +201,12 @@ void CFileLogger::WriteThroughWithText(const char* head, size_t headLength, cons
   }
   m_buffer.WriteThrough(head, headLength);
   char buffer[kLineBuffer];
-  CLineBuilder pieces(buffer, sizeof buffer, [](void* output, const char* data, size_t size) {
-    static_cast<COutputBuffer*>(output)->WriteThrough(data, size);
-  }, &m_buffer);
+  CLineBuilder pieces(
+      buffer, sizeof buffer,
+      [](void* output, const char* data, size_t size) {
+        static_cast<COutputBuffer*>(output)->WriteThrough(data, size);
+      },
+      &m_buffer);
   pieces.AppendEscaped(text, rawLength);
   pieces.Append('\n');
   pieces.Flush();

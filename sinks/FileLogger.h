@@ -52,8 +52,8 @@ class CFileLogger final : public CLogger {
  private:
   static void ReopenBeforeWriteOut(void* self);
   size_t PlacePrefix(char* bodyStart);
-  void WriteThroughWithText(const char* head, size_t headLength, const char* text,
-                            size_t rawLength, size_t textLength);
+  void WriteThroughWithText(const char* head, size_t headLength, const char* text, size_t rawLength,
+                            size_t textLength);
 
   const CApplicationName& m_applicationName;
   // Lines are numbered (the buffer's line numbers, printed signed), stamped and copied in

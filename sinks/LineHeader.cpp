@@ -4,8 +4,8 @@
 
 #include "sinks/Logger.h"
 
-void AppendLevelAndSource(CLineBuilder& builder, const char* levelName,
-                          const char* applicationName, const char* moduleName, HeaderNames names) {
+void AppendLevelAndSource(CLineBuilder& builder, const char* levelName, const char* applicationName,
+                          const char* moduleName, HeaderNames names) {
   builder.AppendPadded(levelName, 9);
   builder.Append(' ');
   if (names == HeaderNames::kEscaped) {

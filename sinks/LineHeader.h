@@ -7,9 +7,8 @@
 // takes them as given, since it escapes every field of its messages itself.
 enum class HeaderNames { kEscaped, kAsGiven };
 
-void AppendLevelAndSource(CLineBuilder& builder, const char* levelName,
-                          const char* applicationName, const char* moduleName,
-                          HeaderNames names = HeaderNames::kEscaped);
+void AppendLevelAndSource(CLineBuilder& builder, const char* levelName, const char* applicationName,
+                          const char* moduleName, HeaderNames names = HeaderNames::kEscaped);
 
 // The same and, when thread ids are on, " (TID)": the debugger, file and event-service
 // outputs (the console puts its thread id in front instead).

@@ -39,8 +39,9 @@ bool CLineWriter::Start() {
   if (HANDLE ended = m_thread.exchange(nullptr)) CloseHandle(ended);
   if (m_wake == nullptr) m_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   unsigned id = 0;
-  HANDLE thread = m_wake == nullptr ? nullptr : reinterpret_cast<HANDLE>(_beginthreadex(
-                                                    nullptr, 0, &CLineWriter::ThreadMain, this, 0, &id));
+  HANDLE thread = m_wake == nullptr ? nullptr
+                                    : reinterpret_cast<HANDLE>(_beginthreadex(
+                                          nullptr, 0, &CLineWriter::ThreadMain, this, 0, &id));
   if (thread == nullptr) {
     m_state.store(kAbsent);
     return false;

@@ -25,7 +25,8 @@ constexpr auto kSignalBudget = std::chrono::milliseconds(2000);
 void PauseBriefly() { std::this_thread::sleep_for(std::chrono::microseconds(100)); }
 
 DWORD MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<DWORD>(left) : 0;
 }
 
@@ -60,7 +61,8 @@ char* COutputBuffer::BeginLineSlowly(size_t maxLength, bool* writeThrough) {
     if (!AwaitRoom(lock)) return lock.release(), nullptr;  // stalls given up: dropped
   }
   lock.release();
-  return Chunk(m_fill.load(std::memory_order_relaxed)) + m_fillLength.load(std::memory_order_relaxed);
+  return Chunk(m_fill.load(std::memory_order_relaxed)) +
+         m_fillLength.load(std::memory_order_relaxed);
 }
 
 void COutputBuffer::WriteThrough(const char* data, size_t length) { Deliver(data, length); }
@@ -349,7 +351,8 @@ void COutputBuffer::WriteOutFromSignal() {
   const int fill = m_fill.load();
   const size_t length = fill >= 0 ? m_fillLength.load() : 0;
   if (length > 0)
-    OrvaneWriteOutput(output, Chunk(fill), static_cast<DWORD>(length), MillisecondsUntil(deadline), nullptr);
+    OrvaneWriteOutput(output, Chunk(fill), static_cast<DWORD>(length), MillisecondsUntil(deadline),
+                      nullptr);
 }
 
 void COutputBuffer::LockForFork() {

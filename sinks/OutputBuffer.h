@@ -53,8 +53,8 @@ class COutputBuffer {
     // Taken by nearly every line, so inline and without a branch it need not take.
     const size_t filled = m_fillLength.load(std::memory_order_relaxed);
     const int fill = m_fill.load(std::memory_order_relaxed);
-    if (__builtin_expect(fill >= 0 && maxLength <= kChunkSize - filled &&
-                             Output() != ORVANE_NO_OUTPUT, 1)) {
+    if (__builtin_expect(
+            fill >= 0 && maxLength <= kChunkSize - filled && Output() != ORVANE_NO_OUTPUT, 1)) {
       *writeThrough = false;
       return Chunk(fill) + filled;
     }
@@ -65,7 +65,8 @@ class COutputBuffer {
   // processes appending to one file never interleave inside a line.
   void WriteThrough(const ORVANE_OUTPUT_PIECE* pieces, DWORD count);
   void EndLine(size_t length) {
-    if (__builtin_expect(length == 0 || m_lineThrough || m_wakeWriter, 0)) return EndLineSlowly(length);
+    if (__builtin_expect(length == 0 || m_lineThrough || m_wakeWriter, 0))
+      return EndLineSlowly(length);
     // Published after the bytes, so that a reader of the length sees whole lines.
     m_fillLength.store(m_fillLength.load(std::memory_order_relaxed) + length,
                        std::memory_order_release);

@@ -64,7 +64,8 @@ constexpr int kVisibleLines = 20;
 constexpr int kAges[] = {1, 60};
 
 // Reads what the output makes readable and notes when each "visible N" line's end came.
-void ReadArrivals(int fd, bool file, std::atomic<long long>* arrivals, const std::atomic<bool>& stop) {
+void ReadArrivals(int fd, bool file, std::atomic<long long>* arrivals,
+                  const std::atomic<bool>& stop) {
   std::string pending;
   char buffer[65536];
   while (!stop.load()) {
@@ -118,7 +119,8 @@ int Visible(const char* spec) {
   std::thread reader(ReadArrivals, readFd, file, arrivals, std::cref(stop));
   for (int round = 0; round < 2; ++round) {
     const long long due = start + kAges[round] * 1000000000LL;
-    while (Nanoseconds(CLOCK_MONOTONIC) < due) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (Nanoseconds(CLOCK_MONOTONIC) < due)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (int i = round * kVisibleLines; i < (round + 1) * kVisibleLines; ++i) {
       const std::string text = "visible " + std::to_string(i);
       logger.Log(35, text.c_str());

@@ -151,7 +151,7 @@ size_t CHalvesFileLogger::PlacePrefix(char* bodyStart) {
 // Copies a line that fits into the active half (m_lock held); textOutside, when there is
 // one, ends the line and takes its newline.
 void CHalvesFileLogger::Queue(const char* line, size_t length, const char* textOutside,
-                        size_t textLength) {
+                              size_t textLength) {
   char* out = m_active + m_activeLength;
   std::memcpy(out, line, length);
   m_activeLength += length;

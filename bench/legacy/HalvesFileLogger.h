@@ -12,8 +12,8 @@
 
 #include "sinks/ApplicationName.h"
 #include "sinks/LocalTimeCache.h"
-#include "sinks/SpinLock.h"
 #include "sinks/Logger.h"
+#include "sinks/SpinLock.h"
 
 class CHalvesFileLogger final : public CLogger {
  public:

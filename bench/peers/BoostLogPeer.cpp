@@ -23,8 +23,9 @@ void FormatLine(const logging::record_view& record, logging::formatting_ostream&
                 static_cast<int>(day.fractional_seconds() / 1000));
   char level[16];
   std::snprintf(level, sizeof level, "%-9s", record[severity] == kLevel ? "#Info" : "#Level");
-  out << logging::extract<unsigned long>("LineID", record) << '\t' << clock << "\t[" << level << " Billing("
-      << logging::extract<std::string>("Channel", record) << ")]     " << record[logging::expressions::smessage];
+  out << logging::extract<unsigned long>("LineID", record) << '\t' << clock << "\t[" << level
+      << " Billing(" << logging::extract<std::string>("Channel", record) << ")]     "
+      << record[logging::expressions::smessage];
 }
 }  // namespace
 
@@ -36,13 +37,12 @@ CBoostLogPeer::CBoostLogPeer(const std::string& path)
   m_sink->set_filter(severity <= kLevel);
   m_sink->set_formatter(&FormatLine);
   // Added once per process: a second add keeps the first, so the line count runs on.
-  logging::core::get()->add_global_attribute("LineID", logging::attributes::counter<unsigned long>(0));
+  logging::core::get()->add_global_attribute("LineID",
+                                             logging::attributes::counter<unsigned long>(0));
   logging::core::get()->add_global_attribute("TimeStamp", logging::attributes::local_clock());
   logging::core::get()->add_sink(m_sink);
 }
 
-CBoostLogPeer::~CBoostLogPeer() {
-  logging::core::get()->remove_sink(m_sink);
-}
+CBoostLogPeer::~CBoostLogPeer() { logging::core::get()->remove_sink(m_sink); }
 
 void CBoostLogPeer::Drain() { m_sink->flush(); }

@@ -16,7 +16,8 @@ class CLineNumberConverter : public log4cxx::pattern::LoggingEventPatternConvert
  public:
   CLineNumberConverter() : LoggingEventPatternConverter(LOG4CXX_STR("Line"), LOG4CXX_STR("line")) {}
   using LoggingEventPatternConverter::format;
-  void format(const log4cxx::spi::LoggingEventPtr&, LogString& toAppendTo, log4cxx::helpers::Pool&) const override {
+  void format(const log4cxx::spi::LoggingEventPtr&, LogString& toAppendTo,
+              log4cxx::helpers::Pool&) const override {
     char digits[24];
     const int length = std::snprintf(digits, sizeof digits, "%ld", m_next++);
     toAppendTo.append(digits, static_cast<size_t>(length));
@@ -28,9 +29,7 @@ class CLineNumberConverter : public log4cxx::pattern::LoggingEventPatternConvert
 
 class CNumberedPatternLayout : public log4cxx::PatternLayout {
  public:
-  explicit CNumberedPatternLayout(const LogString& pattern) {
-    setConversionPattern(pattern);
-  }
+  explicit CNumberedPatternLayout(const LogString& pattern) { setConversionPattern(pattern); }
 
  protected:
   log4cxx::pattern::PatternMap getFormatSpecifiers() override {

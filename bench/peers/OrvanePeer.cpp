@@ -16,7 +16,8 @@ const char* Configured(const std::string& path) {
 }
 }  // namespace
 
-COrvanePeer::COrvanePeer(const std::string& path) : m_path(path), m_logger(Configured(path), "Billing") {
+COrvanePeer::COrvanePeer(const std::string& path)
+    : m_path(path), m_logger(Configured(path), "Billing") {
   m_logger.Reload();
 }
 
@@ -30,7 +31,8 @@ void COrvanePeer::Drain() const {
   for (int i = 0; i < 10000; ++i) {
     const off_t size = lseek(fd, 0, SEEK_END);
     if (size >= static_cast<off_t>(sizeof tail) &&
-        pread(fd, tail, sizeof tail, size - static_cast<off_t>(sizeof tail)) == static_cast<ssize_t>(sizeof tail) &&
+        pread(fd, tail, sizeof tail, size - static_cast<off_t>(sizeof tail)) ==
+            static_cast<ssize_t>(sizeof tail) &&
         std::memcmp(tail, kLast, sizeof tail) == 0)
       break;
     usleep(100);

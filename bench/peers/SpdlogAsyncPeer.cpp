@@ -21,8 +21,8 @@ void CSpdlogAsyncPeer::Drain() {
 }
 
 CSpdlogSyncPeer::CSpdlogSyncPeer(const std::string& path)
-    : m_logger(std::make_shared<spdlog::logger>(kModule,
-                                                std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true))) {
+    : m_logger(std::make_shared<spdlog::logger>(
+          kModule, std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true))) {
   m_logger->set_formatter(FileLineFormatter());
   m_logger->set_level(spdlog::level::info);
 }

@@ -35,8 +35,8 @@ namespace detail {
 extern "C" {
 HRESULT CoInitializeEx(void* reserved, uint32_t model);
 void CoUninitialize();
-HRESULT CoCreateInstance(const GUID& classId, IUnknown* outer, uint32_t context, const GUID& interfaceId,
-                         void** object);
+HRESULT CoCreateInstance(const GUID& classId, IUnknown* outer, uint32_t context,
+                         const GUID& interfaceId, void** object);
 }
 constexpr uint32_t kMultithreaded = 0x0;
 constexpr uint32_t kApartmentThreaded = 0x2;
@@ -59,7 +59,8 @@ class ComInitializer {
   static constexpr uint32_t kMultithreaded = detail::kMultithreaded;
   static constexpr uint32_t kApartmentThreaded = detail::kApartmentThreaded;
 
-  explicit ComInitializer(uint32_t model = kMultithreaded) : m_status(detail::CoInitializeEx(nullptr, model)) {}
+  explicit ComInitializer(uint32_t model = kMultithreaded)
+      : m_status(detail::CoInitializeEx(nullptr, model)) {}
   ~ComInitializer() {
     if (m_status >= 0) detail::CoUninitialize();
   }
@@ -80,7 +81,8 @@ class ModuleLogger;
 class LineStream {
  public:
   LineStream(LineStream&& other) noexcept
-      : m_logger(std::exchange(other.m_logger, nullptr)), m_level(other.m_level), m_text(std::move(other.m_text)) {}
+      : m_logger(std::exchange(other.m_logger, nullptr)), m_level(other.m_level),
+        m_text(std::move(other.m_text)) {}
   LineStream(const LineStream&) = delete;
   LineStream& operator=(const LineStream&) = delete;
   LineStream& operator=(LineStream&&) = delete;
@@ -154,7 +156,9 @@ class ModuleLogger {
   }
 
   // True when a line at this level would be written nowhere (also when creation failed).
-  bool IsSuppressed(int level) const { return !LevelWordWrites(Word(), level) || SuppressedAfterFirstUse(level); }
+  bool IsSuppressed(int level) const {
+    return !LevelWordWrites(Word(), level) || SuppressedAfterFirstUse(level);
+  }
 
   // printf-style; nothing is formatted for a suppressed level.
   void Logf(int level, const char* format, ...) const __attribute__((format(printf, 3, 4))) {
@@ -167,7 +171,9 @@ class ModuleLogger {
 
   // Stream-style: log.Stream(35) << "x=" << x; the line is logged at the end of the
   // statement, and nothing is formatted for a suppressed level.
-  LineStream Stream(int level) const { return LineStream(IsSuppressed(level) ? nullptr : Object(), level); }
+  LineStream Stream(int level) const {
+    return LineStream(IsSuppressed(level) ? nullptr : Object(), level);
+  }
 
   // Re-reads the settings now; E_UNEXPECTED on a helper without a logger.
   HRESULT Reload() const {
@@ -178,7 +184,9 @@ class ModuleLogger {
  private:
   enum State { kFresh, kCreating, kReady };
 
-  int32_t Word() const { return m_word.load(std::memory_order_acquire)->load(std::memory_order_relaxed); }
+  int32_t Word() const {
+    return m_word.load(std::memory_order_acquire)->load(std::memory_order_relaxed);
+  }
 
   // Everything below runs only for a level that is written, or before the first use: kept
   // out of line so that a suppressed call site stays a load, a compare and a branch.
@@ -220,7 +228,8 @@ class ModuleLogger {
       initialisedHere = result >= 0;
       if (initialisedHere) result = CreateObject();
     }
-    if (result >= 0 && m_hasApplication) result = m_logger->RegisterApplication(m_applicationName.c_str());
+    if (result >= 0 && m_hasApplication)
+      result = m_logger->RegisterApplication(m_applicationName.c_str());
     if (result >= 0) result = m_logger->RegisterModule(m_moduleName.c_str());
     if (result >= 0) UseLevelWord();
     if (initialisedHere) detail::CoUninitialize();
@@ -235,8 +244,8 @@ class ModuleLogger {
 
   HRESULT CreateObject() const {
     void* object = nullptr;
-    const HRESULT result = detail::CoCreateInstance(CLSID_OrvaneLogger, nullptr, detail::kInprocServer,
-                                                    IID_IModuleLogger, &object);
+    const HRESULT result = detail::CoCreateInstance(
+        CLSID_OrvaneLogger, nullptr, detail::kInprocServer, IID_IModuleLogger, &object);
     m_logger = result >= 0 ? static_cast<IModuleLogger*>(object) : nullptr;
     return result;
   }
@@ -259,7 +268,8 @@ class ModuleLogger {
   }
 
   void Reset() {
-    if (m_state.load(std::memory_order_acquire) == kReady && m_logger != nullptr) m_logger->Release();
+    if (m_state.load(std::memory_order_acquire) == kReady && m_logger != nullptr)
+      m_logger->Release();
     m_logger = nullptr;
   }
 

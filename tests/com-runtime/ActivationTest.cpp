@@ -38,7 +38,8 @@ int EventCount(int server, const char* event) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void ComRuntimeTestServerEvent(int server, const char* event) {
+extern "C" __attribute__((visibility("default"))) void ComRuntimeTestServerEvent(
+    int server, const char* event) {
   std::lock_guard<std::mutex> guard(Events().lock);
   ++Events().counts[std::to_string(server) + " " + event];
 }
@@ -77,7 +78,8 @@ class ActivationTest : public ::testing::Test {
 
   ITestObject* Create(REFCLSID classId) {
     void* object = kGarbage;
-    EXPECT_EQ(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_ITestObject, &object), S_OK);
+    EXPECT_EQ(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_ITestObject, &object),
+              S_OK);
     return static_cast<ITestObject*>(object);
   }
 
@@ -101,20 +103,25 @@ TEST_F(ActivationTest, CreatesObjectsOfTheRegisteredServerAndReleasesTheFactory)
 
 TEST_F(ActivationTest, GetClassObjectHandsOutTheServersFactory) {
   void* factory = kGarbage;
-  ASSERT_EQ(CoGetClassObject(kUnloadableClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &factory), S_OK);
+  ASSERT_EQ(CoGetClassObject(kUnloadableClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                             &factory),
+            S_OK);
   void* object = nullptr;
-  ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_ITestObject, &object), S_OK);
+  ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_ITestObject, &object),
+            S_OK);
   EXPECT_EQ(static_cast<ITestObject*>(object)->ServerNumber(), kUnloadableServer);
   static_cast<IUnknown*>(object)->Release();
   static_cast<IUnknown*>(factory)->Release();
   // The server's own answers pass through: a class it does not serve, a missing interface.
   RegisterClass(kUnservedClass, UNLOADABLE_SERVER);
-  EXPECT_EQ(CoGetClassObject(kUnservedClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &factory),
-            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(
+      CoGetClassObject(kUnservedClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &factory),
+      CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(factory, nullptr);
   object = kGarbage;
-  EXPECT_EQ(CoCreateInstance(kUnloadableClass, nullptr, CLSCTX_INPROC_SERVER, kOtherInterface, &object),
-            E_NOINTERFACE);
+  EXPECT_EQ(
+      CoCreateInstance(kUnloadableClass, nullptr, CLSCTX_INPROC_SERVER, kOtherInterface, &object),
+      E_NOINTERFACE);
   EXPECT_EQ(object, nullptr);
 }
 
@@ -126,7 +133,8 @@ struct FailureCase {
   HRESULT expected;
 };
 
-class ActivationFailureTest : public ActivationTest, public ::testing::WithParamInterface<FailureCase> {};
+class ActivationFailureTest : public ActivationTest,
+                              public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ActivationFailureTest, BothEntryPointsFailAlikeWithANullResult) {
   const FailureCase& c = GetParam();
@@ -138,10 +146,12 @@ TEST_P(ActivationFailureTest, BothEntryPointsFailAlikeWithANullResult) {
   if (c.registered) RegisterClass(kUnservedClass, c.path != nullptr ? path.c_str() : nullptr);
 
   void* object = kGarbage;
-  EXPECT_EQ(CoCreateInstance(kUnservedClass, nullptr, c.context, IID_IUnknown, &object), c.expected);
+  EXPECT_EQ(CoCreateInstance(kUnservedClass, nullptr, c.context, IID_IUnknown, &object),
+            c.expected);
   EXPECT_EQ(object, nullptr);
   void* factory = kGarbage;
-  EXPECT_EQ(CoGetClassObject(kUnservedClass, c.context, nullptr, IID_IClassFactory, &factory), c.expected);
+  EXPECT_EQ(CoGetClassObject(kUnservedClass, c.context, nullptr, IID_IClassFactory, &factory),
+            c.expected);
   EXPECT_EQ(factory, nullptr);
 }
 
@@ -152,27 +162,36 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"KeyWithoutValue", true, nullptr, CLSCTX_INPROC_SERVER, REGDB_E_CLASSNOTREG},
         FailureCase{"EmptyPath", true, "", CLSCTX_INPROC_SERVER, REGDB_E_CLASSNOTREG},
         FailureCase{"OtherContextOnly", true, UNLOADABLE_SERVER, 0x4, REGDB_E_CLASSNOTREG},
-        FailureCase{"MissingLibrary", true, "/nonexistent/libnothing.so", CLSCTX_INPROC_SERVER, CO_E_DLLNOTFOUND},
+        FailureCase{"MissingLibrary", true, "/nonexistent/libnothing.so", CLSCTX_INPROC_SERVER,
+                    CO_E_DLLNOTFOUND},
         FailureCase{"NotALibrary", true, "<text file>", CLSCTX_INPROC_SERVER, CO_E_DLLNOTFOUND},
-        FailureCase{"LibraryWithoutExport", true, NOEXPORT_LIBRARY, CLSCTX_INPROC_SERVER, CO_E_ERRORINDLL},
-        FailureCase{"ExportOnlyInADependency", true, DEPENDENT_LIBRARY, CLSCTX_INPROC_SERVER, CO_E_ERRORINDLL}),
+        FailureCase{"LibraryWithoutExport", true, NOEXPORT_LIBRARY, CLSCTX_INPROC_SERVER,
+                    CO_E_ERRORINDLL},
+        FailureCase{"ExportOnlyInADependency", true, DEPENDENT_LIBRARY, CLSCTX_INPROC_SERVER,
+                    CO_E_ERRORINDLL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActivationTest, NullResultPointerIsRefused) {
-  EXPECT_EQ(CoCreateInstance(kUnloadableClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, nullptr), E_POINTER);
-  EXPECT_EQ(CoGetClassObject(kUnloadableClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, nullptr), E_POINTER);
+  EXPECT_EQ(
+      CoCreateInstance(kUnloadableClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, nullptr),
+      E_POINTER);
+  EXPECT_EQ(
+      CoGetClassObject(kUnloadableClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, nullptr),
+      E_POINTER);
 }
 
 TEST_F(ActivationTest, ThreadThatDidNotInitialiseIsRefused) {
   std::thread([] {
     void* object = kGarbage;
-    EXPECT_EQ(CoCreateInstance(kUnloadableClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
-              CO_E_NOTINITIALIZED);
+    EXPECT_EQ(
+        CoCreateInstance(kUnloadableClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
+        CO_E_NOTINITIALIZED);
     EXPECT_EQ(object, nullptr);
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     CoUninitialize();
     // Uninitialised again.
-    EXPECT_EQ(CoGetClassObject(kUnloadableClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &object),
+    EXPECT_EQ(CoGetClassObject(kUnloadableClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                               &object),
               CO_E_NOTINITIALIZED);
   }).join();
 }
@@ -188,8 +207,9 @@ TEST_F(ActivationTest, ServerIsLoadedOncePerProcessWhateverPathNamesIt) {
   ITestObject* first = Create(kUnloadableClass);
   ITestObject* second = Create(kUnloadableClass);
   void* refused = nullptr;
-  EXPECT_EQ(CoGetClassObject(kUnservedClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &refused),
-            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(
+      CoGetClassObject(kUnservedClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &refused),
+      CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(EventCount(kUnloadableServer, "attach"), attachesBefore + 1);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
@@ -244,11 +264,12 @@ TEST_F(ActivationTest, UnloadsNeverHitActivationsInProgress) {
       if (CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK) ++unexpected[t];
       for (int round = 0; round < kRounds; ++round) {
         void* object = nullptr;
-        if (CoCreateInstance(kUnloadableClass, nullptr, CLSCTX_INPROC_SERVER, kOtherInterface, &object) !=
-            E_NOINTERFACE)
+        if (CoCreateInstance(kUnloadableClass, nullptr, CLSCTX_INPROC_SERVER, kOtherInterface,
+                             &object) != E_NOINTERFACE)
           ++unexpected[t];
         // The kept server is never unloaded, so its objects may outlive the race.
-        if (CoCreateInstance(kKeptClass, nullptr, CLSCTX_INPROC_SERVER, IID_ITestObject, &object) != S_OK ||
+        if (CoCreateInstance(kKeptClass, nullptr, CLSCTX_INPROC_SERVER, IID_ITestObject, &object) !=
+                S_OK ||
             static_cast<ITestObject*>(object)->ServerNumber() != kKeptServer)
           ++unexpected[t];
         if (object != nullptr) static_cast<IUnknown*>(object)->Release();

@@ -52,8 +52,8 @@ TEST_F(ProgIdTest, FindsTheRegisteredClassOrSaysTheProgIdIsUnknown) {
   const ProgIdCase cases[] = {
       {L"Vantrel Probe.1", S_OK, &kFirstVersion},
       {L"vantrel probe.2", S_OK, &kSecondVersion},  // names ignore case
-      {L"Vantrel Probe", S_OK, &kSecondVersion},   // its own CLSID before its CurVer
-      {L"Only Current", S_OK, &kFirstVersion},     // no CLSID: the current version's
+      {L"Vantrel Probe", S_OK, &kSecondVersion},    // its own CLSID before its CurVer
+      {L"Only Current", S_OK, &kFirstVersion},      // no CLSID: the current version's
       {L"Caf\u00E9.1", S_OK, &kFirstVersion},
       {L"Unknown.1", CO_E_CLASSSTRING, nullptr},
       {L"No Class", CO_E_CLASSSTRING, nullptr},

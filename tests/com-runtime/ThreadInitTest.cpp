@@ -17,7 +17,8 @@ struct Step {
 HRESULT Run(Call call) {
   switch (call) {
     case kMultiThreaded: return CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    case kApartment: return CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    case kApartment:
+      return CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     case kInitialize: return CoInitialize(nullptr);
     case kUninitialize: CoUninitialize(); return S_OK;
   }
@@ -47,7 +48,10 @@ TEST(ThreadInitTest, CountsNestedCallsAndRefusesAnotherModel) {
 }
 
 TEST(ThreadInitTest, UnbalancedUninitializeIsHarmless) {
-  RunOnFreshThread({{kUninitialize, S_OK}, {kUninitialize, S_OK}, {kMultiThreaded, S_OK}, {kMultiThreaded, S_FALSE}});
+  RunOnFreshThread({{kUninitialize, S_OK},
+                    {kUninitialize, S_OK},
+                    {kMultiThreaded, S_OK},
+                    {kMultiThreaded, S_FALSE}});
 }
 
 TEST(ThreadInitTest, RefusesReservedPointerAndUnknownFlags) {

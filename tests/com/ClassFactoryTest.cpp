@@ -47,10 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GetClassObjectCase{"OurClassFactory", &CLSID_OrvaneLogger, &IID_IClassFactory, S_OK},
         GetClassObjectCase{"OurClassUnknown", &CLSID_OrvaneLogger, &IID_IUnknown, S_OK},
-        GetClassObjectCase{"OurClassOtherInterface", &CLSID_OrvaneLogger, &IID_IModuleLogger, E_NOINTERFACE},
-        GetClassObjectCase{"OtherClassFactory", &kOtherClass, &IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
-        GetClassObjectCase{"OtherClassUnknown", &kOtherClass, &IID_IUnknown, CLASS_E_CLASSNOTAVAILABLE},
-        GetClassObjectCase{"OtherClassOtherInterface", &kOtherClass, &kOtherInterface, E_NOINTERFACE}),
+        GetClassObjectCase{"OurClassOtherInterface", &CLSID_OrvaneLogger, &IID_IModuleLogger,
+                           E_NOINTERFACE},
+        GetClassObjectCase{"OtherClassFactory", &kOtherClass, &IID_IClassFactory,
+                           CLASS_E_CLASSNOTAVAILABLE},
+        GetClassObjectCase{"OtherClassUnknown", &kOtherClass, &IID_IUnknown,
+                           CLASS_E_CLASSNOTAVAILABLE},
+        GetClassObjectCase{"OtherClassOtherInterface", &kOtherClass, &kOtherInterface,
+                           E_NOINTERFACE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DllGetClassObjectTest, NullResultPointerIsRefused) {
@@ -104,7 +108,8 @@ TEST_P(CreateInstanceTest, CreatesOnlyWhatWasAskedForAndKeepsTheCountRight) {
   const LONG objectsBefore = g_objectCount;
 
   void* result = kGarbage;
-  EXPECT_EQ(factory->CreateInstance(c.aggregate ? &outer : nullptr, *c.interfaceId, &result), c.expected);
+  EXPECT_EQ(factory->CreateInstance(c.aggregate ? &outer : nullptr, *c.interfaceId, &result),
+            c.expected);
   factory->Release();
   if (FAILED(c.expected)) {
     EXPECT_EQ(result, nullptr);
@@ -217,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProbeCase{"CreatorOutOfMemory", E_OUTOFMEMORY, S_OK, &IID_IUnknown, E_OUTOFMEMORY, 0},
         ProbeCase{"InitFails", S_OK, E_FAIL, &IID_IUnknown, E_FAIL, 1},
-        ProbeCase{"InitFailsBeforeInterfaceIsChecked", S_OK, E_ACCESSDENIED, &kOtherInterface, E_ACCESSDENIED, 1},
+        ProbeCase{"InitFailsBeforeInterfaceIsChecked", S_OK, E_ACCESSDENIED, &kOtherInterface,
+                  E_ACCESSDENIED, 1},
         ProbeCase{"InterfaceMissing", S_OK, S_OK, &kOtherInterface, E_NOINTERFACE, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -31,8 +31,12 @@ namespace {
 
 class CModuleEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { ASSERT_EQ(DllMain(TestProgramInstance(), DLL_PROCESS_ATTACH, nullptr), TRUE); }
-  void TearDown() override { EXPECT_EQ(DllMain(TestProgramInstance(), DLL_PROCESS_DETACH, nullptr), TRUE); }
+  void SetUp() override {
+    ASSERT_EQ(DllMain(TestProgramInstance(), DLL_PROCESS_ATTACH, nullptr), TRUE);
+  }
+  void TearDown() override {
+    EXPECT_EQ(DllMain(TestProgramInstance(), DLL_PROCESS_DETACH, nullptr), TRUE);
+  }
 };
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new CModuleEnvironment);

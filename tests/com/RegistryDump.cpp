@@ -7,7 +7,8 @@ namespace {
 
 std::string ValueText(DWORD type, const std::vector<BYTE>& data, DWORD size) {
   std::string text(reinterpret_cast<const char*>(data.data()), size);
-  if ((type == REG_SZ || type == REG_EXPAND_SZ) && !text.empty() && text.back() == '\0') text.pop_back();
+  if ((type == REG_SZ || type == REG_EXPAND_SZ) && !text.empty() && text.back() == '\0')
+    text.pop_back();
   return std::to_string(type) + ":" + text;
 }
 
@@ -18,7 +19,9 @@ void DumpValues(HKEY key, std::map<std::string, std::string>* values) {
     std::vector<BYTE> data(16384);
     DWORD dataSize = static_cast<DWORD>(data.size());
     DWORD type = REG_NONE;
-    if (RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data.data(), &dataSize) != ERROR_SUCCESS) return;
+    if (RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data.data(), &dataSize) !=
+        ERROR_SUCCESS)
+      return;
     (*values)[name] = ValueText(type, data, dataSize);
   }
 }
@@ -28,7 +31,9 @@ void DumpKey(HKEY key, const std::string& path, RegistryDump* dump) {
   for (DWORD index = 0;; ++index) {
     char name[256];
     DWORD nameSize = sizeof name;
-    if (RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return;
+    if (RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      return;
     HKEY child = nullptr;
     if (RegOpenKeyExA(key, name, 0, KEY_READ, &child) != ERROR_SUCCESS) continue;
     DumpKey(child, path.empty() ? name : path + "\\" + name, dump);

@@ -29,7 +29,8 @@ RegistryDump ExpectedEntries() {
       {"Software\\Classes", {}},
       {"Software\\Classes\\CLSID", {}},
       {classKey, {{"", Sz("Vantrel Orvane")}}},
-      {classKey + "\\InprocServer32", {{"", Sz(TestProgramPath())}, {"ThreadingModel", Sz("Both")}}},
+      {classKey + "\\InprocServer32",
+       {{"", Sz(TestProgramPath())}, {"ThreadingModel", Sz("Both")}}},
       {classKey + "\\ProgID", {{"", Sz("Vantrel Orvane.1")}}},
       {classKey + "\\VersionIndependentProgID", {{"", Sz("Vantrel Orvane")}}},
       {"Software\\Classes\\Vantrel Orvane", {{"", Sz("Vantrel Orvane")}}},
@@ -58,8 +59,8 @@ TEST_F(SelfRegistrationTest, RegisterWritesExactlyTheTenEntries) {
 TEST_F(SelfRegistrationTest, RegisterTwiceOverwritesInsteadOfAdding) {
   ASSERT_EQ(DllRegisterServer(), S_OK);
   // A stale path from an earlier installation is replaced.
-  ASSERT_NO_THROW(
-      settings::SetString(std::string(kClassKey) + "\\InprocServer32", nullptr, "/old/place/liborvane.so"));
+  ASSERT_NO_THROW(settings::SetString(std::string(kClassKey) + "\\InprocServer32", nullptr,
+                                      "/old/place/liborvane.so"));
   ASSERT_EQ(DllRegisterServer(), S_OK);
   const RegistryDump after = DumpRegistry(HKEY_LOCAL_MACHINE);
   EXPECT_EQ(after, ExpectedEntries()) << DescribeDifference(ExpectedEntries(), after);
@@ -80,25 +81,26 @@ TEST_F(SelfRegistrationTest, ProgIdsLeadBackToTheClass) {
     EXPECT_TRUE(IsEqualCLSID(classId, CLSID_OrvaneLogger));
   }
   EXPECT_EQ(DefaultValue("Vantrel Orvane\\CurVer"), "Vantrel Orvane.1");
-  EXPECT_EQ(DefaultValue("CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}\\ProgID"), "Vantrel Orvane.1");
+  EXPECT_EQ(DefaultValue("CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}\\ProgID"),
+            "Vantrel Orvane.1");
 }
 
 TEST_F(SelfRegistrationTest, UnregisterRemovesTheThreeTreesWithWhatOthersAddedAndNothingElse) {
   // Neighbours whose names share a prefix with ours, and the component's settings.
-  ASSERT_NO_THROW(
-      settings::SetString("Software\\Classes\\CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F16}", nullptr, "Neighbour"));
+  ASSERT_NO_THROW(settings::SetString(
+      "Software\\Classes\\CLSID\\{7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F16}", nullptr, "Neighbour"));
   ASSERT_NO_THROW(
       settings::SetString("Software\\Classes\\Vantrel Orvane.2", nullptr, "Next version"));
   ASSERT_NO_THROW(
       settings::SetString("Software\\Classes\\Vantrel Orvane Tools\\CLSID", nullptr, "{0}"));
-  ASSERT_NO_THROW(
-      settings::SetString("Software\\Vantrel\\Logging\\Orvane", "OutputFilename", "/tmp/orvane.log"));
+  ASSERT_NO_THROW(settings::SetString("Software\\Vantrel\\Logging\\Orvane", "OutputFilename",
+                                      "/tmp/orvane.log"));
   const RegistryDump unrelated = DumpRegistry(HKEY_LOCAL_MACHINE);
 
   ASSERT_EQ(DllRegisterServer(), S_OK);
   // Others' additions below our keys, several levels deep.
-  ASSERT_NO_THROW(
-      settings::SetString(std::string(kClassKey) + "\\InprocServer32\\Extra\\Deeper", "Note", "added later"));
+  ASSERT_NO_THROW(settings::SetString(std::string(kClassKey) + "\\InprocServer32\\Extra\\Deeper",
+                                      "Note", "added later"));
   ASSERT_NO_THROW(
       settings::SetString(std::string(kClassKey) + "\\Implemented Categories\\{A}", nullptr, ""));
   ASSERT_NO_THROW(
@@ -111,8 +113,8 @@ TEST_F(SelfRegistrationTest, UnregisterRemovesTheThreeTreesWithWhatOthersAddedAn
 }
 
 TEST_F(SelfRegistrationTest, UnregisterWhenNothingIsRegisteredChangesNothing) {
-  ASSERT_NO_THROW(
-      settings::SetString("Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}", nullptr, "Someone"));
+  ASSERT_NO_THROW(settings::SetString(
+      "Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}", nullptr, "Someone"));
   const RegistryDump before = DumpRegistry(HKEY_LOCAL_MACHINE);
   EXPECT_EQ(DllUnregisterServer(), S_OK);
   EXPECT_EQ(DumpRegistry(HKEY_LOCAL_MACHINE), before);

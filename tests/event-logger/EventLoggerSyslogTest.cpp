@@ -39,7 +39,8 @@ class EventLoggerSyslog : public ::testing::Test {
   static void WriteLevels(const Cases& cases) {
     CEventLogger logger(TestApplicationName());
     ASSERT_EQ(logger.Connect(), S_OK);
-    for (const auto& c : cases) logger.Write("netio", c.level, ("level " + std::to_string(c.level)).c_str());
+    for (const auto& c : cases)
+      logger.Write("netio", c.level, ("level " + std::to_string(c.level)).c_str());
   }
 
   TempStore m_store;
@@ -55,11 +56,21 @@ TEST_F(EventLoggerSyslog, LinesArriveInRfc5424WithTheSyslogSeverityAndNumberOfTh
     int level;
     const char* line;  // after the process id
   } cases[] = {
-      {5, "2 Billing {} [orvane@32473 module=\"netio\" level=\"5\" severity=\"2\" header=\"[#Emergency Billing(netio)\\]\"] level 5"},
-      {20, "3 Billing {} [orvane@32473 module=\"netio\" level=\"20\" severity=\"3\" header=\"[#Error    Billing(netio)\\]\"] level 20"},
-      {30, "4 Billing {} [orvane@32473 module=\"netio\" level=\"30\" severity=\"4\" header=\"[#Notice   Billing(netio)\\]\"] level 30"},
-      {35, "6 Billing {} [orvane@32473 module=\"netio\" level=\"35\" severity=\"6\" header=\"[#Info     Billing(netio)\\]\"] level 35"},
-      {43, "2 Billing {} [orvane@32473 module=\"netio\" level=\"43\" severity=\"2\" header=\"[#Level_43 Billing(netio)\\]\"] level 43"},
+      {5,
+       "2 Billing {} [orvane@32473 module=\"netio\" level=\"5\" severity=\"2\" "
+       "header=\"[#Emergency Billing(netio)\\]\"] level 5"},
+      {20,
+       "3 Billing {} [orvane@32473 module=\"netio\" level=\"20\" severity=\"3\" header=\"[#Error   "
+       " Billing(netio)\\]\"] level 20"},
+      {30,
+       "4 Billing {} [orvane@32473 module=\"netio\" level=\"30\" severity=\"4\" header=\"[#Notice  "
+       " Billing(netio)\\]\"] level 30"},
+      {35,
+       "6 Billing {} [orvane@32473 module=\"netio\" level=\"35\" severity=\"6\" header=\"[#Info    "
+       " Billing(netio)\\]\"] level 35"},
+      {43,
+       "2 Billing {} [orvane@32473 module=\"netio\" level=\"43\" severity=\"2\" "
+       "header=\"[#Level_43 Billing(netio)\\]\"] level 43"},
   };
   WriteLevels(cases);
   const std::vector<std::string> lines = rsyslog.WaitForLines(std::size(cases));
@@ -81,11 +92,11 @@ TEST_F(EventLoggerSyslog, LinesArriveInTheJournalWithTheirLevelAsFields) {
     int level;
     const char* priority;
     const char* name;
-  } cases[] = {{5, "2", "#Emergency"}, {20, "3", "#Error"}, {30, "4", "#Notice"},
+  } cases[] = {{5, "2", "#Emergency"}, {20, "3", "#Error"},   {30, "4", "#Notice"},
                {35, "6", "#Info"},     {42, "6", "#Debug_3"}, {43, "2", "#Level_43"}};
   WriteLevels(cases);
-  const std::vector<JournalEntry> entries =
-      journald.WaitForEntries(std::size(cases), {"SYSLOG_IDENTIFIER=Billing", "_PID=" + std::to_string(getpid())});
+  const std::vector<JournalEntry> entries = journald.WaitForEntries(
+      std::size(cases), {"SYSLOG_IDENTIFIER=Billing", "_PID=" + std::to_string(getpid())});
   ASSERT_EQ(entries.size(), std::size(cases));
   for (size_t i = 0; i < entries.size(); ++i) {
     const auto& c = cases[i];

@@ -12,8 +12,8 @@
 #include "sinks/EventLogger.h"
 #include "support/InprocServer.h"
 #include "support/Settings.h"
-#include "support/TestApplicationName.h"
 #include "support/TempStore.h"
+#include "support/TestApplicationName.h"
 
 namespace {
 

@@ -21,7 +21,8 @@ class CFakeWriter final : public CInterfaceObject<IEventWriter, IID_IEventWriter
  public:
   explicit CFakeWriter(IUnknown* outer) : CInterfaceObject(outer) {}
   HRESULT STDMETHODCALLTYPE WriteEvent(int severity, const char* application, const char* module,
-                                       const char* text, const char* header, DWORD reserved) override {
+                                       const char* text, const char* header,
+                                       DWORD reserved) override {
     std::lock_guard<std::mutex> lock(g_eventsLock);
     g_events.push_back({severity, application, module, text, header, reserved});
     return S_OK;
@@ -47,14 +48,11 @@ class CFakeService final : public CInterfaceObject<IEventService, IID_IEventServ
     }
     *writer = nullptr;
     switch (g_mode.load()) {
-      case kFakeGetWriterFails:
-        return kFakeGetWriterFailure;
+      case kFakeGetWriterFails: return kFakeGetWriterFailure;
       case kFakeNoWriterInterface:
         *writer = static_cast<IEventChannel*>(new CFakeChannel(nullptr));
         return S_OK;
-      default:
-        *writer = static_cast<IEventWriter*>(new CFakeWriter(nullptr));
-        return S_OK;
+      default: *writer = static_cast<IEventWriter*>(new CFakeWriter(nullptr)); return S_OK;
     }
   }
 };

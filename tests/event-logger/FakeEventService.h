@@ -9,8 +9,8 @@
 
 enum FakeMode {
   kFakeWorks,
-  kFakeGetWriterFails,      // GetWriter returns kFakeGetWriterFailure
-  kFakeNoWriterInterface,   // GetWriter yields an object without IEventWriter
+  kFakeGetWriterFails,     // GetWriter returns kFakeGetWriterFailure
+  kFakeNoWriterInterface,  // GetWriter yields an object without IEventWriter
 };
 
 #define kFakeGetWriterFailure E_ACCESSDENIED

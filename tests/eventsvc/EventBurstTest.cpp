@@ -32,7 +32,8 @@ class EventBurst : public ServiceFixture {
         inproc::ComScope com;  // not needed by the writer; callers may or may not have it
         const std::string module = "thread" + std::to_string(t);
         for (int i = 0; i < kEventsPerThread; ++i) {
-          const HRESULT hr = writer->WriteEvent(i % 4, "Burst", module.c_str(), "burst event", "[h]", 0);
+          const HRESULT hr =
+              writer->WriteEvent(i % 4, "Burst", module.c_str(), "burst event", "[h]", 0);
           EXPECT_TRUE(hr == S_OK || hr == EVENTSVC_E_DROPPED);
           if (written.fetch_add(1) + 1 == kEvents / 2 && !halfWayDone.exchange(true)) onHalfWay();
         }

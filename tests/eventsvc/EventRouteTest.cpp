@@ -17,7 +17,8 @@ using Candidates = std::vector<std::pair<std::string, EventFormat>>;
 
 Candidates Of(const CEventRoute& route) {
   Candidates candidates;
-  for (size_t i = 0; i < route.Count(); ++i) candidates.emplace_back(route.Path(i), route.Format(i));
+  for (size_t i = 0; i < route.Count(); ++i)
+    candidates.emplace_back(route.Path(i), route.Format(i));
   return candidates;
 }
 

@@ -29,13 +29,15 @@ TEST_F(EventService, EventsArriveWithSeverityApplicationPidModuleHeaderAndText) 
   } cases[] = {{0, 6}, {1, 4}, {2, 3}, {3, 2}, {9, 2}};
   for (const auto& c : cases) {
     const std::string text = "event of severity " + std::to_string(c.severity);
-    EXPECT_EQ(writer->WriteEvent(c.severity, "Billing", "netio", text.c_str(), "[#Hdr Billing(netio)]", 0),
+    EXPECT_EQ(writer->WriteEvent(c.severity, "Billing", "netio", text.c_str(),
+                                 "[#Hdr Billing(netio)]", 0),
               S_OK);
   }
   const std::vector<std::string> lines = Expect(std::size(cases));
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto& c = cases[i];
-    EXPECT_EQ(lines[i], Line(c.syslogSeverity, "Billing", Sd("netio", c.syslogSeverity, "[#Hdr Billing(netio)\\]"),
+    EXPECT_EQ(lines[i], Line(c.syslogSeverity, "Billing",
+                             Sd("netio", c.syslogSeverity, "[#Hdr Billing(netio)\\]"),
                              "event of severity " + std::to_string(c.severity)));
   }
 }
@@ -48,8 +50,10 @@ TEST_F(EventService, SpecialCharactersSurviveTheTrip) {
   writer->WriteEvent(0, "", "", "", "", 0);
   const std::vector<std::string> lines = Expect(2);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], Line(3, "My_App_\"2\"", Sd("m\\\"o\\\\d\\]e", 3, "[#Error    My App \\\"2\\\"(m\\\"o\\\\d\\]e)\\]", 20),
-                           "a \"text\" with ] and \\ and [x]"));
+  EXPECT_EQ(lines[0],
+            Line(3, "My_App_\"2\"",
+                 Sd("m\\\"o\\\\d\\]e", 3, "[#Error    My App \\\"2\\\"(m\\\"o\\\\d\\]e)\\]", 20),
+                 "a \"text\" with ] and \\ and [x]"));
   EXPECT_EQ(lines[1], Line(6, "-", Sd("", 6, ""), ""));
 }
 
@@ -111,7 +115,8 @@ TEST_F(EventService, SocketPathTooLongForASocketDropsRatherThanFallingBack) {
 TEST_F(EventService, DropsAreCountedByChannelAndService) {
   Ref<IEventService> service;
   ASSERT_EQ(CoCreateInstance(CLSID_EventService, nullptr, CLSCTX_INPROC_SERVER, IID_IEventService,
-                             service.Out()), S_OK);
+                             service.Out()),
+            S_OK);
   ULONGLONG before = 0;
   ASSERT_EQ(service->GetDroppedCount(&before), S_OK);
 
@@ -120,7 +125,8 @@ TEST_F(EventService, DropsAreCountedByChannelAndService) {
   ASSERT_NE(writer.Get(), nullptr);
   EXPECT_EQ(writer->WriteEvent(0, "a", "m", "sent", "h", 0), S_OK);
   m_rsyslog.Stop();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(writer->WriteEvent(0, "a", "m", "lost", "h", 0), EVENTSVC_E_DROPPED);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(writer->WriteEvent(0, "a", "m", "lost", "h", 0), EVENTSVC_E_DROPPED);
 
   ULONGLONG sent = 0, dropped = 0, after = 0;
   ASSERT_EQ(channel->GetCounts(&sent, &dropped), S_OK);
@@ -156,16 +162,18 @@ TEST_F(EventService, ReconnectsWhenTheDaemonComesBack) {
 // in the form syslog(3) sends, so that $programname and $app-name name the application.
 TEST_F(EventService, DebiansDefaultInputKnowsTheApplicationUnlessAskedForRfc5424) {
   CRsyslog debian(CRsyslog::Input::kDebianDefault);
-  debian.SetRules("template(name=\"seen\" type=\"string\" string=\"%programname%|%app-name%|"
-                  "%syslogseverity%|%msg%\\n\")\n"
-                  "action(type=\"omfile\" file=\"" + debian.OutputPath() + "\" template=\"seen\")\n");
+  debian.SetRules(
+      "template(name=\"seen\" type=\"string\" string=\"%programname%|%app-name%|"
+      "%syslogseverity%|%msg%\\n\")\n"
+      "action(type=\"omfile\" file=\"" +
+      debian.OutputPath() + "\" template=\"seen\")\n");
   ASSERT_TRUE(debian.Start()) << debian.Error();
   settings::SetString(kServiceSettingsKey, "SocketPath", debian.SocketPath());
   const struct {
     const char* format;  // null: no value
     bool parsed;
-  } cases[] = {{nullptr, true}, {"auto", true}, {"RFC3164", true}, {"frobnicate", true},
-               {"rfc5424", false}};
+  } cases[] = {
+      {nullptr, true}, {"auto", true}, {"RFC3164", true}, {"frobnicate", true}, {"rfc5424", false}};
   for (const auto& c : cases) {
     if (c.format == nullptr) {
       settings::DeleteValue(kServiceSettingsKey, "Format");
@@ -175,14 +183,16 @@ TEST_F(EventService, DebiansDefaultInputKnowsTheApplicationUnlessAskedForRfc5424
     const Ref<IEventWriter> writer = MakeWriter();
     ASSERT_NE(writer.Get(), nullptr);
     ASSERT_EQ(writer->WriteEvent(2, "Billing", "netio", "gateway unreachable",
-                                 "[#Error    Billing(netio)]", 0), S_OK);
+                                 "[#Error    Billing(netio)]", 0),
+              S_OK);
   }
   const std::vector<std::string> lines = debian.WaitForLines(std::size(cases));
   ASSERT_EQ(lines.size(), std::size(cases));
   for (size_t i = 0; i < lines.size(); ++i) {
     const char* format = cases[i].format != nullptr ? cases[i].format : "(none)";
     if (cases[i].parsed) {
-      EXPECT_EQ(lines[i], "Billing|Billing|3| [#Error    Billing(netio)] gateway unreachable") << format;
+      EXPECT_EQ(lines[i], "Billing|Billing|3| [#Error    Billing(netio)] gateway unreachable")
+          << format;
     } else {
       EXPECT_NE(lines[i].rfind("Billing|", 0), 0u) << format << ": " << lines[i];
     }
@@ -207,10 +217,12 @@ class CountedUnknown : public IUnknown {
 TEST_F(EventService, GetWriterTakesOverTheChannelReferenceOnEveryPath) {
   Ref<IEventService> service;
   ASSERT_EQ(CoCreateInstance(CLSID_EventService, nullptr, CLSCTX_INPROC_SERVER, IID_IEventService,
-                             service.Out()), S_OK);
+                             service.Out()),
+            S_OK);
   Ref<IEventChannel> channel;
   ASSERT_EQ(CoCreateInstance(CLSID_EventChannel, nullptr, CLSCTX_INPROC_SERVER, IID_IEventChannel,
-                             channel.Out()), S_OK);
+                             channel.Out()),
+            S_OK);
 
   // Failure: not a channel of this service.
   CountedUnknown foreign;
@@ -245,7 +257,8 @@ TEST_F(EventService, RegistersItsClassesAndUnregistersThem) {
   {
     Ref<IEventService> service;
     ASSERT_EQ(CoCreateInstance(CLSID_EventService, nullptr, CLSCTX_INPROC_SERVER, IID_IEventService,
-                               service.Out()), S_OK);
+                               service.Out()),
+              S_OK);
   }
   char real[PATH_MAX];
   ASSERT_NE(realpath(EventServicePath().c_str(), real), nullptr);
@@ -287,7 +300,8 @@ TEST_F(EventService, RegistersItsClassesAndUnregistersThem) {
   EXPECT_EQ(ReadString("Vantrel EventService.2", ""), "Next version");
   Ref<IEventService> service;
   EXPECT_EQ(CoCreateInstance(CLSID_EventService, nullptr, CLSCTX_INPROC_SERVER, IID_IEventService,
-                             service.Out()), REGDB_E_CLASSNOTREG);
+                             service.Out()),
+            REGDB_E_CLASSNOTREG);
   EXPECT_EQ(service.Get(), nullptr);
   EXPECT_EQ(inproc::Unregister(EventServicePath()), S_OK);  // again: nothing left to remove
 }

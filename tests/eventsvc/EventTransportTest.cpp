@@ -46,7 +46,8 @@ TEST(EventTransport, PrefersTheJournalAndFallsBackToSyslogWhenItGoes) {
   route.Add(rsyslog.SocketPath().c_str(), EventFormat::kRfc3164);
   CEventTransport transport;
   transport.SetRoute(route);
-  const EventFields event = {2, "Billing", "netio", "gateway unreachable", "[#Error    Billing(netio)]"};
+  const EventFields event = {2, "Billing", "netio", "gateway unreachable",
+                             "[#Error    Billing(netio)]"};
 
   CEventTransport::Connection connection;
   ASSERT_TRUE(transport.Acquire(&connection));
@@ -62,7 +63,8 @@ TEST(EventTransport, PrefersTheJournalAndFallsBackToSyslogWhenItGoes) {
   ASSERT_TRUE(AcquireSoon(transport, &connection));
   EXPECT_EQ(connection.format, EventFormat::kRfc3164);
   const EventContext context = {"host1", static_cast<DWORD>(getpid()), {}, 0};
-  EXPECT_EQ(transport.Send(connection, CRfc3164Message(event, context).Pieces()), SendResult::kSent);
+  EXPECT_EQ(transport.Send(connection, CRfc3164Message(event, context).Pieces()),
+            SendResult::kSent);
   const std::vector<std::string> lines = rsyslog.WaitForLines(1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "3 Billing Billing " + std::to_string(getpid()) +
@@ -98,10 +100,12 @@ TEST(EventTransport, AFallBackUnderLoadKeepsEachFormToItsOwnDaemon) {
           result = connection.format == EventFormat::kJournal
                        ? transport.Send(connection, CJournalMessage(event).Pieces())
                        : transport.Send(connection, CRfc3164Message(event, context).Pieces());
-          if (result == SendResult::kSent && connection.format == EventFormat::kRfc3164) ++sentAsSyslog;
+          if (result == SendResult::kSent && connection.format == EventFormat::kRfc3164)
+            ++sentAsSyslog;
         }
         if (result != SendResult::kSent) ++unsent;
-        if (++written == kThreads * kEventsPerThread / 2 && !stopped.exchange(true)) journald.Stop();
+        if (++written == kThreads * kEventsPerThread / 2 && !stopped.exchange(true))
+          journald.Stop();
         // Now and then a pause, for rsyslog to keep up and for the fall-back's second.
         if (i % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
@@ -110,9 +114,11 @@ TEST(EventTransport, AFallBackUnderLoadKeepsEachFormToItsOwnDaemon) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_GT(unsent.load(), 0) << "the events while no daemon answered";
   ASSERT_GT(sentAsSyslog.load(), 0) << "rsyslog took over";
-  const std::vector<std::string> lines = rsyslog.WaitForLines(static_cast<size_t>(sentAsSyslog.load()));
+  const std::vector<std::string> lines =
+      rsyslog.WaitForLines(static_cast<size_t>(sentAsSyslog.load()));
   EXPECT_EQ(lines.size(), static_cast<size_t>(sentAsSyslog.load()));
-  const std::string expected = "3 Billing Billing " + std::to_string(getpid()) + "  [#Error    Billing(netio)] burst";
+  const std::string expected =
+      "3 Billing Billing " + std::to_string(getpid()) + "  [#Error    Billing(netio)] burst";
   for (const std::string& line : lines) ASSERT_EQ(line, expected);
 }
 

@@ -1,6 +1,6 @@
 // journald's native entry, field by field, and the same bytes through a sealed file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
@@ -77,7 +77,8 @@ TEST(JournalMessage, NamesAreCutAt255BytesAndTheTextNever) {
   const std::string module = std::string(254, 'm') + "\xc3\xa9";
   const std::string text(200000, 't');
   const Fields fields = FieldsOf({0, "a", module.c_str(), text.c_str(), "h"});
-  EXPECT_EQ(fields[3], (std::pair<std::string, std::string>("ORVANE_MODULE", std::string(254, 'm'))));
+  EXPECT_EQ(fields[3],
+            (std::pair<std::string, std::string>("ORVANE_MODULE", std::string(254, 'm'))));
   EXPECT_EQ(fields.back().second, text);
 }
 

@@ -136,8 +136,10 @@ TEST_F(Journal, EveryTextIsOneEntryOfValidUtf8) {
 TEST_F(Journal, DebiansRsyslogGetsTheApplicationFromTheJournal) {
   CRsyslog rsyslog(CRsyslog::Input::kDebianDefault);
   rsyslog.SetSocketPath(m_journald.ForwardSocketPath());
-  rsyslog.SetRules("if $programname == \"Billing\" and $app-name == \"Billing\" then {\n"
-                   "  action(type=\"omfile\" file=\"" + rsyslog.OutputPath() + "\")\n}\n");
+  rsyslog.SetRules(
+      "if $programname == \"Billing\" and $app-name == \"Billing\" then {\n"
+      "  action(type=\"omfile\" file=\"" +
+      rsyslog.OutputPath() + "\")\n}\n");
   ASSERT_TRUE(rsyslog.Start()) << rsyslog.Error();
   const Ref<IEventWriter> writer = MakeWriter();
   ASSERT_NE(writer.Get(), nullptr);
@@ -145,7 +147,8 @@ TEST_F(Journal, DebiansRsyslogGetsTheApplicationFromTheJournal) {
   writer->WriteEvent(2, "Billing", "netio", "gateway unreachable", "[#Error    Billing(netio)]", 0);
   const std::vector<std::string> lines = rsyslog.WaitForLines(1);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find(" Billing[" + std::to_string(getpid()) + "]: gateway unreachable"), std::string::npos)
+  EXPECT_NE(lines[0].find(" Billing[" + std::to_string(getpid()) + "]: gateway unreachable"),
+            std::string::npos)
       << lines[0];
 }
 
@@ -156,7 +159,8 @@ TEST_F(Journal, AStoppedJournalDropsAndCounts) {
   EXPECT_EQ(writer->WriteEvent(0, "a", "m", "sent", "h", 0), S_OK);
   ASSERT_EQ(Expect(1).size(), 1u);
   m_journald.Stop();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(writer->WriteEvent(0, "a", "m", "lost", "h", 0), EVENTSVC_E_DROPPED);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(writer->WriteEvent(0, "a", "m", "lost", "h", 0), EVENTSVC_E_DROPPED);
   ULONGLONG sent = 0, dropped = 0;
   ASSERT_EQ(channel->GetCounts(&sent, &dropped), S_OK);
   EXPECT_EQ(sent, 1u);

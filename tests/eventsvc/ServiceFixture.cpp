@@ -28,9 +28,11 @@ Ref<IEventWriter> ServiceFixture::MakeWriter(Ref<IEventChannel>* channel) {
   Ref<IUnknown> made;
   Ref<IEventWriter> writer;
   EXPECT_EQ(CoCreateInstance(CLSID_EventService, nullptr, CLSCTX_INPROC_SERVER, IID_IEventService,
-                             service.Out()), S_OK);
+                             service.Out()),
+            S_OK);
   EXPECT_EQ(CoCreateInstance(CLSID_EventChannel, nullptr, CLSCTX_INPROC_SERVER, IID_IEventChannel,
-                             ownChannel.Out()), S_OK);
+                             ownChannel.Out()),
+            S_OK);
   if (service.Get() == nullptr || ownChannel.Get() == nullptr) return writer;
   if (channel != nullptr) *channel->Out() = ownChannel.Share();
   EXPECT_EQ(service->GetWriter(reinterpret_cast<IUnknown**>(made.Out()), ownChannel.Share()), S_OK);

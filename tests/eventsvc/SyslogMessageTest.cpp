@@ -35,7 +35,8 @@ TEST(SyslogMessage, SeverityGivesThePriorityOfFacilityUserAndTheSameSeverity) {
   for (const auto& c : cases) {
     const std::string datagram = Format({c.severity, "a", "m", "t", "h"});
     EXPECT_EQ(datagram.substr(0, 4), c.priority) << c.severity;
-    EXPECT_NE(datagram.find(std::string(" severity=\"") + c.syslogSeverity + "\""), std::string::npos)
+    EXPECT_NE(datagram.find(std::string(" severity=\"") + c.syslogSeverity + "\""),
+              std::string::npos)
         << datagram;
   }
 }
@@ -131,7 +132,8 @@ TEST(SyslogMessage, ParameterValuesAreCutAt255BytesOnACharacterBoundary) {
 
 TEST(SyslogMessage, TextIsSentWholeUpToTheDatagramLimit) {
   const std::string medium(20000, 't');
-  const CSyslogMessage whole({0, "a", "m", medium.c_str(), "h"}, EventContext{"host1", 1, kEventTime, 0});
+  const CSyslogMessage whole({0, "a", "m", medium.c_str(), "h"},
+                             EventContext{"host1", 1, kEventTime, 0});
   ASSERT_EQ(whole.Pieces().Count(), 2u);
   // Sent from the caller's memory, not copied.
   EXPECT_EQ(whole.Pieces().Pieces()[1].iov_base, medium.c_str());
@@ -140,7 +142,8 @@ TEST(SyslogMessage, TextIsSentWholeUpToTheDatagramLimit) {
   // Three-byte characters across the limit: the cut falls between two of them.
   std::string huge;
   while (huge.size() < CSyslogMessage::kMaxDatagram + 10) huge += "\xe2\x82\xac";
-  const CSyslogMessage cut({0, "a", "m", huge.c_str(), "h"}, EventContext{"host1", 1, kEventTime, 0});
+  const CSyslogMessage cut({0, "a", "m", huge.c_str(), "h"},
+                           EventContext{"host1", 1, kEventTime, 0});
   const size_t total = cut.Pieces().Bytes();
   EXPECT_LE(total, CSyslogMessage::kMaxDatagram);
   EXPECT_GT(total, CSyslogMessage::kMaxDatagram - 3);

@@ -34,12 +34,15 @@ TEST(Utf8Text, KeepsValidUtf8AndEscapesEverythingElse) {
       {"plain text, ~!", "plain text, ~!"},
       {"tab\tand\nnewline", "tab\tand\nnewline"},
       {"\x01\x1b[31m\r\x7f", "\\x01\\x1b[31m\\x0d\\x7f"},
-      {"\xc3\xa9 \xe2\x82\xac \xf0\x90\x8d\x88 \xc2\xa0", "\xc3\xa9 \xe2\x82\xac \xf0\x90\x8d\x88 \xc2\xa0"},
-      {"C1 \xc2\x85", "C1 \\xc2\\x85"},                                     // a control, though valid
-      {"\xc0\xaf \xe0\x80\xaf \xf0\x80\x80\xaf", "\\xc0\\xaf \\xe0\\x80\\xaf \\xf0\\x80\\x80\\xaf"},  // overlong
-      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                                   // a surrogate
-      {"\xf4\x8f\xbf\xbf \xf4\x90\x80\x80", "\xf4\x8f\xbf\xbf \\xf4\\x90\\x80\\x80"},  // U+10FFFF, beyond
-      {"caf\xe9 au lait", "caf\\xe9 au lait"},                               // Latin-1
+      {"\xc3\xa9 \xe2\x82\xac \xf0\x90\x8d\x88 \xc2\xa0",
+       "\xc3\xa9 \xe2\x82\xac \xf0\x90\x8d\x88 \xc2\xa0"},
+      {"C1 \xc2\x85", "C1 \\xc2\\x85"},  // a control, though valid
+      {"\xc0\xaf \xe0\x80\xaf \xf0\x80\x80\xaf",
+       "\\xc0\\xaf \\xe0\\x80\\xaf \\xf0\\x80\\x80\\xaf"},  // overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                  // a surrogate
+      {"\xf4\x8f\xbf\xbf \xf4\x90\x80\x80",
+       "\xf4\x8f\xbf\xbf \\xf4\\x90\\x80\\x80"},  // U+10FFFF, beyond
+      {"caf\xe9 au lait", "caf\\xe9 au lait"},    // Latin-1
       {"\x80 stray, cut short \xe2\x82", "\\x80 stray, cut short \\xe2\\x82"},
   };
   for (const auto& c : cases) EXPECT_EQ(Escaped(c.text), c.escaped) << c.text;
@@ -63,12 +66,21 @@ TEST(Utf8Text, FindsALoneByteToEscapeAtEveryOffset) {
 }
 
 TEST(Utf8Text, AByteCutFallsBetweenCharacters) {
-  const std::string text = "ab\xe2\x82\xac\xff" "cd";
+  const std::string text =
+      "ab\xe2\x82\xac\xff"
+      "cd";
   const struct {
     size_t maxBytes;
     const char* first;
-  } cases[] = {{1, "a"}, {2, "ab"}, {4, "ab"}, {5, "ab\xe2\x82\xac"}, {8, "ab\xe2\x82\xac"},
-               {9, "ab\xe2\x82\xac\\xff"}, {10, "ab\xe2\x82\xac\\xff" "c"}};
+  } cases[] = {{1, "a"},
+               {2, "ab"},
+               {4, "ab"},
+               {5, "ab\xe2\x82\xac"},
+               {8, "ab\xe2\x82\xac"},
+               {9, "ab\xe2\x82\xac\\xff"},
+               {10,
+                "ab\xe2\x82\xac\\xff"
+                "c"}};
   for (const auto& c : cases) {
     CUtf8Text escaped(text.data(), text.size(), true);
     CPieceList pieces;

@@ -40,7 +40,8 @@ void FaultTest::Finish() {
 
 int FaultTest::CountLines(const std::string& path, const std::string& tag) {
   const filelog::Contents contents = filelog::Read(path);
-  EXPECT_TRUE(contents.bad.empty()) << path << ": " << (contents.bad.empty() ? "" : contents.bad[0]);
+  EXPECT_TRUE(contents.bad.empty())
+      << path << ": " << (contents.bad.empty() ? "" : contents.bad[0]);
   int count = 0;
   for (const auto& line : contents.lines)
     if (line.text.rfind(tag + " ", 0) == 0) ++count;

@@ -9,8 +9,8 @@
 
 #include "logger/ModuleLogger.h"
 #include "support/FileLogLines.h"
-#include "support/RegistryScope.h"
 #include "support/OutputSettings.h"
+#include "support/RegistryScope.h"
 #include "support/Settings.h"
 #include "support/StoreCheck.h"
 #include "support/TempStore.h"

@@ -46,7 +46,8 @@ bool MountReadOnly(const std::string& directory) {
 }
 void Unmount(const std::string& directory) { umount(directory.c_str()); }
 
-class DirectoryFaultTest : public FaultTest, public ::testing::WithParamInterface<DirectoryFault> {};
+class DirectoryFaultTest : public FaultTest,
+                           public ::testing::WithParamInterface<DirectoryFault> {};
 
 TEST_P(DirectoryFaultTest, LinesComeBackOnceTheOutputIsUsableAgain) {
   const std::string directory = m_store.File("out");
@@ -79,12 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FaultTest, FifoAsTheOutputHangsNoProcess) {
   const std::string fifo = m_store.File("out.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  ASSERT_TRUE(child::RunProgram({child::BuildPath("bin/orvane-regsvr"), child::BuildPath("lib/liborvane.so")}, 60)
+  ASSERT_TRUE(child::RunProgram(
+                  {child::BuildPath("bin/orvane-regsvr"), child::BuildPath("lib/liborvane.so")}, 60)
                   .ExitedWith(0));
   settings::SetOutputType(settings::ApplicationKey(kApp), OutputType::File);
   settings::SetString(settings::ApplicationKey(kApp), "OutputFilename", fifo);
   const child::Outcome started = child::RunProgram(
-      {child::BuildPath("bin/orvane-log"), "-a", kApp, "-m", "late", "-l", "Error", "at start-up"}, 30);
+      {child::BuildPath("bin/orvane-log"), "-a", kApp, "-m", "late", "-l", "Error", "at start-up"},
+      30);
   EXPECT_TRUE(started.ExitedWith(0)) << started.Describe();
 
   UseFile(m_store.File("before.log"));

@@ -69,7 +69,8 @@ TEST_F(StoreFaultTest, GarbageOrTruncatedStoreIsRefusedAndLeftUntouched) {
     std::string bytes;
   } damages[] = {
       {"damage-1 garbage", RandomBytes(64 * 1024)},
-      {"damage-2 garbage behind a database header", std::string("SQLite format 3", 16) + RandomBytes(8192)},
+      {"damage-2 garbage behind a database header",
+       std::string("SQLite format 3", 16) + RandomBytes(8192)},
       {"damage-3 truncated to half", sound.substr(0, sound.size() / 2)},
       {"damage-4 truncated to its first 100 bytes", sound.substr(0, 100)},
       {"damage-5 one byte", "x"},
@@ -86,13 +87,15 @@ TEST_F(StoreFaultTest, GarbageOrTruncatedStoreIsRefusedAndLeftUntouched) {
   EXPECT_EQ(ReloadWithin(m_object, 60), S_OK);
   Finish();
   for (const Damage& damage : damages)
-    EXPECT_EQ(CountLines(m_store.File("out.log"), damage.name), 5) << damage.name << ": logging stopped";
+    EXPECT_EQ(CountLines(m_store.File("out.log"), damage.name), 5)
+        << damage.name << ": logging stopped";
 }
 
 TEST_F(StoreFaultTest, ReadOnlyStoreStillLoads) {
   UseFile(m_store.File("out.log"));
   // The store's folder mounted read-only over itself: writes fail, reads work.
-  if (mount(m_store.Directory().c_str(), m_store.Directory().c_str(), nullptr, MS_BIND, nullptr) != 0)
+  if (mount(m_store.Directory().c_str(), m_store.Directory().c_str(), nullptr, MS_BIND, nullptr) !=
+      0)
     GTEST_SKIP() << "cannot bind-mount here";
   const bool readOnly = mount(nullptr, m_store.Directory().c_str(), nullptr,
                               MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;

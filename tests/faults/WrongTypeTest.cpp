@@ -18,7 +18,8 @@ struct RawValue {
 };
 
 std::vector<BYTE> Bytes(const char* text, size_t size) {
-  return std::vector<BYTE>(reinterpret_cast<const BYTE*>(text), reinterpret_cast<const BYTE*>(text) + size);
+  return std::vector<BYTE>(reinterpret_cast<const BYTE*>(text),
+                           reinterpret_cast<const BYTE*>(text) + size);
 }
 
 // Wrong forms of an integer setting whose right value would be 1 (or 10 for levels).
@@ -48,10 +49,10 @@ void SetRaw(const std::string& key, const char* name, const RawValue& value) {
                             &handle, nullptr),
             ERROR_SUCCESS);
   static const BYTE kNoData = 0;
-  EXPECT_EQ(RegSetValueExA(handle, name, 0, value.type,
-                           value.data.empty() ? &kNoData : value.data.data(),
-                           static_cast<DWORD>(value.data.size())),
-            ERROR_SUCCESS)
+  EXPECT_EQ(
+      RegSetValueExA(handle, name, 0, value.type, value.data.empty() ? &kNoData : value.data.data(),
+                     static_cast<DWORD>(value.data.size())),
+      ERROR_SUCCESS)
       << value.name;
   RegCloseKey(handle);
 }
@@ -94,8 +95,10 @@ TEST_F(WrongTypeTest, LevelsOfTheWrongTypeLeaveTheLevelInForce) {
     // The application's level of the wrong type: 35 stays in force for the default table.
     SetRaw(settings::ApplicationKey(kApp), "DefaultLogLevel", wrong);
     ASSERT_EQ(m_object->Reload(), S_OK);
-    EXPECT_EQ(LevelTableEntry(registry.DefaultTable(), 36), registry.LoggerOfType(OutputType::None));
-    EXPECT_EQ(LevelTableEntry(registry.DefaultTable(), 35), registry.LoggerOfType(OutputType::Console));
+    EXPECT_EQ(LevelTableEntry(registry.DefaultTable(), 36),
+              registry.LoggerOfType(OutputType::None));
+    EXPECT_EQ(LevelTableEntry(registry.DefaultTable(), 35),
+              registry.LoggerOfType(OutputType::Console));
     settings::DeleteValue(moduleKey, "DefaultLogLevel");
   }
 }
@@ -108,7 +111,8 @@ TEST_F(WrongTypeTest, OutputTypeOfTheWrongTypeLeavesTheOutput) {
     SetRaw(settings::ApplicationKey(kApp), "OutputLoggerType", wrong);  // 1 would be the console
     settings::SetOutputType(settings::kRoot, OutputType::Debugger);
     ASSERT_EQ(m_object->Reload(), S_OK);
-    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Debugger)) << "the root's type must win";
+    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Debugger))
+        << "the root's type must win";
     settings::SetOutputType(settings::ApplicationKey(kApp), OutputType::Console);
     ASSERT_EQ(m_object->Reload(), S_OK);
     ASSERT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Console));
@@ -125,7 +129,8 @@ TEST_F(WrongTypeTest, FileNameOfTheWrongTypeOpensNoFile) {
     SetRaw(settings::kRoot, "OutputFilename", wrong);
     SetRaw(settings::ApplicationKey(kApp), "OutputFilename", wrong);
     ASSERT_EQ(m_object->Reload(), S_OK);
-    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Console)) << "an empty name opens nothing";
+    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Console))
+        << "an empty name opens nothing";
   }
   EXPECT_FALSE(std::filesystem::exists("x.log"));
   EXPECT_FALSE(std::filesystem::exists("a"));

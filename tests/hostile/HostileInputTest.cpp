@@ -15,8 +15,8 @@
 #include "support/FileLogLines.h"
 #include "support/Files.h"
 #include "support/OutputCapture.h"
-#include "support/RegistryScope.h"
 #include "support/OutputSettings.h"
+#include "support/RegistryScope.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
 
@@ -54,7 +54,8 @@ TEST_F(HostileInputTest, LevelsOutsideTheTableWriteNothingAndAreSuppressed) {
     EXPECT_EQ(Console([&] { m_object->Log(level, "never"); }), "");
   }
   for (int level : {1, 45})
-    EXPECT_NE(Console([&] { m_object->Log(level, "edge"); }).find("] edge\n"), std::string::npos) << level;
+    EXPECT_NE(Console([&] { m_object->Log(level, "edge"); }).find("] edge\n"), std::string::npos)
+        << level;
 }
 
 TEST_F(HostileInputTest, NullPointersAreRefusedOrTakenAsEmpty) {
@@ -87,7 +88,8 @@ TEST_F(HostileInputTest, TenMegabyteTextReachesEveryOutputAsItsRulesSay) {
   EXPECT_EQ(debugger.substr(0, 29), "[#Error    Hostile(hostile)] ");
 
   settings::SetOutputType(settings::ApplicationKey("Hostile"), OutputType::File);
-  settings::SetString(settings::ApplicationKey("Hostile"), "OutputFilename", m_store.File("big.log"));
+  settings::SetString(settings::ApplicationKey("Hostile"), "OutputFilename",
+                      m_store.File("big.log"));
   ASSERT_EQ(m_object->Reload(), S_OK);
   m_object->Log(20, text.c_str());
   m_object->Log(20, "after");
@@ -107,8 +109,10 @@ TEST_F(HostileInputTest, TenMegabyteTextReachesEveryOutputAsItsRulesSay) {
 // The text and the name a caller would forge a line with reach each output that writes
 // lines as one line, with visible escapes.
 TEST_F(HostileInputTest, TextsAndNamesCannotForgeALine) {
-  const char* const forged = "ok\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\x1b[2J";
-  const std::string shown = "ok\\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\\x1b[2J";
+  const char* const forged =
+      "ok\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\x1b[2J";
+  const std::string shown =
+      "ok\\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\\x1b[2J";
   CModuleLogger* object = new CModuleLogger(nullptr);
   Console([&] { ASSERT_EQ(object->RegisterModule("auth\n\x1b[1m"), S_OK); });
   const std::string header = "[#Error    Hostile(auth\\n\\x1b[1m)]";
@@ -218,15 +222,16 @@ TEST_F(HostileInputTest, OddNamesAsStoreKeys) {
     SCOPED_TRACE(odd.label);
     HKEY key = nullptr;
     const std::string path = settings::ModuleKey("Hostile", odd.name);
-    const bool stored = odd.name.size() <= 255 && !odd.name.empty() &&
-                        odd.name.find('\\') == std::string::npos;
+    const bool stored =
+        odd.name.size() <= 255 && !odd.name.empty() && odd.name.find('\\') == std::string::npos;
     // An empty name would address the application's own key: nothing to write for it.
     const LONG rc = odd.name.empty() ? ERROR_INVALID_PARAMETER
-                                     : RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                       KEY_ALL_ACCESS, nullptr, &key, nullptr);
+                                     : RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr,
+                                                       0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (rc == ERROR_SUCCESS) {
       const DWORD level = 10;
-      RegSetValueExA(key, "DefaultLogLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level), 4);
+      RegSetValueExA(key, "DefaultLogLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level),
+                     4);
       RegCloseKey(key);
     }
     if (stored) {

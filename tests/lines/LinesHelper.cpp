@@ -121,7 +121,8 @@ int StallThenUnload(const char* server, int waitMs) {
   }
   const auto start = std::chrono::steady_clock::now();
   CoFreeUnusedLibraries();
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const bool threadsGone = !ThreadNamed("OrvaneWriter") && !ThreadNamed("ThreadRun");
   const bool mapped = inproc::IsLoaded(server);
   std::fprintf(stderr, "%.1f %s %s\n", seconds, threadsGone ? "gone" : "running",

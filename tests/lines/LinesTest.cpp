@@ -99,7 +99,8 @@ TEST_F(LinesTest, KillASecondAfterTheLastLineLosesNothing) {
 TEST_F(LinesTest, FatalSignalsWriteOutEveryLineAndKeepTheirStatus) {
   UseFile();
   for (const auto& [name, signal] : {std::pair<const char*, int>{"SIGTERM", SIGTERM},
-                                     {"SIGABRT", SIGABRT}, {"SIGSEGV", SIGSEGV}}) {
+                                     {"SIGABRT", SIGABRT},
+                                     {"SIGSEGV", SIGSEGV}}) {
     SCOPED_TRACE(name);
     // A sanitizer's runtime handles SIGSEGV itself, in the helper as in this process: a
     // handler of the host's, which Orvane leaves alone.
@@ -239,8 +240,8 @@ TEST_F(LinesTest, LogrotateWithoutCopytruncateIsFollowed) {
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   const std::string config = m_store.File("logrotate.conf");
   files::WriteFile(config, m_log + " {\n  rotate 2\n  create\n  nocompress\n  missingok\n}\n");
-  const std::string command = "/usr/sbin/logrotate -f -s " + m_store.File("logrotate.state") +
-                              " " + config;
+  const std::string command =
+      "/usr/sbin/logrotate -f -s " + m_store.File("logrotate.state") + " " + config;
   ASSERT_EQ(std::system(command.c_str()), 0);
   ASSERT_TRUE(WaitForFile(mark, 60));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -34,11 +34,12 @@ int UseServer(const char* path) {
   if (server == nullptr) return Fail(dlerror());
   auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(server, "DllGetClassObject"));
   IClassFactory* factory = nullptr;
-  if (getClassObject == nullptr ||
-      getClassObject(CLSID_OrvaneLogger, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK)
+  if (getClassObject == nullptr || getClassObject(CLSID_OrvaneLogger, IID_IClassFactory,
+                                                  reinterpret_cast<void**>(&factory)) != S_OK)
     return Fail("no class factory");
   IModuleLogger* logger = nullptr;
-  const HRESULT created = factory->CreateInstance(nullptr, IID_IModuleLogger, reinterpret_cast<void**>(&logger));
+  const HRESULT created =
+      factory->CreateInstance(nullptr, IID_IModuleLogger, reinterpret_cast<void**>(&logger));
   factory->Release();
   if (FAILED(created)) return Fail("no logger object");
   const HRESULT registered = logger->RegisterModule("host");
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     if (UseServer(argv[1]) != 0) return 1;
     if (g_hostStateDestroyed) return Fail("the server's unload destroyed the host's singleton");
     if (ACE_Object_Manager::shutting_down()) return Fail("the server's unload shut ACE down");
-    if (HostState::instance() != state || state->value != 42) return Fail("the host's singleton changed");
+    if (HostState::instance() != state || state->value != 42)
+      return Fail("the host's singleton changed");
   }
   CoUninitialize();
   return 0;

@@ -31,13 +31,16 @@ TEST(EndToEndTest, RegisterCreateLogUnloadUnregister) {
   ASSERT_NO_THROW(settings::CreateKey("CLSID", HKEY_CLASSES_ROOT));
   const RegistryDump baseline = DumpRegistry(HKEY_LOCAL_MACHINE);
 
-  const CommandResult registered = RunCommand("'" + Regsvr() + "' '" + LibraryPath() + "'", store.Directory());
+  const CommandResult registered =
+      RunCommand("'" + Regsvr() + "' '" + LibraryPath() + "'", store.Directory());
   ASSERT_EQ(registered.exitStatus, 0) << registered.err;
   EXPECT_EQ(InprocServerPath(), RealPath(LibraryPath()));
 
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   void* object = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_OrvaneLogger, nullptr, CLSCTX_INPROC_SERVER, IID_IModuleLogger, &object), S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_OrvaneLogger, nullptr, CLSCTX_INPROC_SERVER, IID_IModuleLogger,
+                             &object),
+            S_OK);
   auto* logger = static_cast<IModuleLogger*>(object);
   EXPECT_EQ(logger->RegisterApplication("Billing"), S_OK);
   EXPECT_EQ(logger->RegisterModule("netio"), S_OK);
@@ -50,10 +53,12 @@ TEST(EndToEndTest, RegisterCreateLogUnloadUnregister) {
   // Unloaded: the registry was deleted and its reload thread stopped, the file closed.
   EXPECT_FALSE(inproc::IsLoaded(LibraryPath()));
   EXPECT_TRUE(threads::Eventually([] { return threads::Named("ThreadRun").empty(); }));
-  EXPECT_NE(files::ReadFile(logFile).find("end to end line"), std::string::npos) << files::ReadFile(logFile);
+  EXPECT_NE(files::ReadFile(logFile).find("end to end line"), std::string::npos)
+      << files::ReadFile(logFile);
   CoUninitialize();
 
-  const CommandResult unregistered = RunCommand("'" + Regsvr() + "' /u '" + LibraryPath() + "'", store.Directory());
+  const CommandResult unregistered =
+      RunCommand("'" + Regsvr() + "' /u '" + LibraryPath() + "'", store.Directory());
   ASSERT_EQ(unregistered.exitStatus, 0) << unregistered.err;
   const RegistryDump after = DumpRegistry(HKEY_LOCAL_MACHINE);
   EXPECT_EQ(after, baseline) << DescribeDifference(baseline, after);

@@ -82,7 +82,8 @@ TEST_F(ModuleEntryTest, ModulePathIsTheRealPathOfTheLibrary) {
   void* handle = dlopen(alias.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   ASSERT_EQ(dlclose(handle), 0);
-  EXPECT_EQ(RecordedAceCalls().removedDllComponents, std::vector<std::string>{RealPath(LibraryPath())});
+  EXPECT_EQ(RecordedAceCalls().removedDllComponents,
+            std::vector<std::string>{RealPath(LibraryPath())});
 }
 
 TEST_F(ModuleEntryTest, LibraryCanBeLoadedAgainAfterAnUnload) {
@@ -102,7 +103,8 @@ IModuleLogger* RegisteredLogger(void* library) {
   auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(library, "DllGetClassObject"));
   if (getClassObject == nullptr) return nullptr;
   IClassFactory* factory = nullptr;
-  if (getClassObject(CLSID_OrvaneLogger, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK)
+  if (getClassObject(CLSID_OrvaneLogger, IID_IClassFactory, reinterpret_cast<void**>(&factory)) !=
+      S_OK)
     return nullptr;
   IModuleLogger* logger = nullptr;
   factory->CreateInstance(nullptr, IID_IModuleLogger, reinterpret_cast<void**>(&logger));
@@ -164,36 +166,44 @@ TEST(LibrarySymbolsTest, NoUniqueSymbols) {
   ASSERT_TRUE(succeeded);
   ASSERT_NE(symbols.find("DllGetClassObject"), std::string::npos);  // readelf really read it
   std::istringstream lines(symbols);
-  for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.find("UNIQUE"), std::string::npos) << line;
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.find("UNIQUE"), std::string::npos) << line;
 }
 
 TEST(LibrarySymbolsTest, ExportsOnlyTheFourServerEntryPoints) {
   bool succeeded = false;
-  const std::string symbols = RunShell("readelf --dyn-syms --wide '" + LibraryPath() + "'", &succeeded);
+  const std::string symbols =
+      RunShell("readelf --dyn-syms --wide '" + LibraryPath() + "'", &succeeded);
   ASSERT_TRUE(succeeded);
   std::set<std::string> exported;
   std::istringstream lines(symbols);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string number, value, size, type, bind, visibility, section, name;
-    if (!(fields >> number >> value >> size >> type >> bind >> visibility >> section >> name)) continue;
+    if (!(fields >> number >> value >> size >> type >> bind >> visibility >> section >> name))
+      continue;
     if (section == "UND" || (bind != "GLOBAL" && bind != "WEAK")) continue;
     exported.insert(name);
   }
-  EXPECT_EQ(exported, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
-                                             "DllUnregisterServer"}));
+  EXPECT_EQ(exported, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject",
+                                             "DllRegisterServer", "DllUnregisterServer"}));
 }
 
 std::string Probe(const char* mode, const char* environment = "") {
   bool succeeded = false;
   const std::string output =
-      RunShell(std::string(environment) + " '" + EXIT_PROBE + "' '" + PROBE_SERVER + "' " + mode, &succeeded);
+      RunShell(std::string(environment) + " '" + EXIT_PROBE + "' '" + PROBE_SERVER + "' " + mode,
+               &succeeded);
   return succeeded ? output : "failed: " + output;
 }
 
-TEST(ProcessExitTest, UnloadPassesANullReservedPointer) { EXPECT_EQ(Probe("unload"), "attach\ndetach unload\nunloaded\n"); }
+TEST(ProcessExitTest, UnloadPassesANullReservedPointer) {
+  EXPECT_EQ(Probe("unload"), "attach\ndetach unload\nunloaded\n");
+}
 
-TEST(ProcessExitTest, ExitPassesANonNullReservedPointer) { EXPECT_EQ(Probe("exit"), "attach\ndetach exit\n"); }
+TEST(ProcessExitTest, ExitPassesANonNullReservedPointer) {
+  EXPECT_EQ(Probe("exit"), "attach\ndetach exit\n");
+}
 
 // A server whose attach failed set nothing up, so it gets no detach.
 TEST(ProcessExitTest, RefusedAttachGetsNoDetach) {

@@ -50,16 +50,15 @@ TEST_F(ApplyTest, MakesTheStoreAsTheFileSaysThenChangesNothing) {
   const ProcessResult first = Ctl({"apply", fleet});
   EXPECT_EQ(first.exitCode, 3) << first.err;
   const std::string root = "HKLM\\" + kRoot;
-  const std::string expected =
-      "- " + root + "  Timestamp: REG_DWORD 0x1\n" +
-      "~ " + root + "  OutputLoggerType: REG_DWORD 0x1 -> REG_DWORD 0x2\n" +
-      "+ " + root + "  ReloadTime(millisec): REG_DWORD 0x1388\n" +
-      "- " + root + "\\Applications Settings\\Retired\n" +
-      "~ HKLM\\" + kBilling + "  DefaultLogLevel: REG_DWORD 0x23 -> REG_DWORD 0x19\n" +
-      "- HKLM\\" + kBilling + "\\DB\n" +
-      "+ HKLM\\" + kBilling + "\\db\n" +
-      "+ HKLM\\" + kBilling + "\\db  DefaultLogLevel: REG_DWORD 0x2a\n" +
-      "8 changes made the store " + StorePath() + " as " + fleet + " says.\n";
+  const std::string expected = "- " + root + "  Timestamp: REG_DWORD 0x1\n" + "~ " + root +
+                               "  OutputLoggerType: REG_DWORD 0x1 -> REG_DWORD 0x2\n" + "+ " +
+                               root + "  ReloadTime(millisec): REG_DWORD 0x1388\n" + "- " + root +
+                               "\\Applications Settings\\Retired\n" + "~ HKLM\\" + kBilling +
+                               "  DefaultLogLevel: REG_DWORD 0x23 -> REG_DWORD 0x19\n" +
+                               "- HKLM\\" + kBilling + "\\DB\n" + "+ HKLM\\" + kBilling + "\\db\n" +
+                               "+ HKLM\\" + kBilling + "\\db  DefaultLogLevel: REG_DWORD 0x2a\n" +
+                               "8 changes made the store " + StorePath() + " as " + fleet +
+                               " says.\n";
   EXPECT_EQ(first.out, expected);
   const std::string applied = Settings();
   EXPECT_EQ(applied.find("Retired"), std::string::npos) << applied;
@@ -67,7 +66,8 @@ TEST_F(ApplyTest, MakesTheStoreAsTheFileSaysThenChangesNothing) {
 
   const ProcessResult second = Ctl({"apply", fleet});
   EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
-  EXPECT_EQ(second.out, "Nothing changed: the store " + StorePath() + " is as " + fleet + " says.\n");
+  EXPECT_EQ(second.out,
+            "Nothing changed: the store " + StorePath() + " is as " + fleet + " says.\n");
   EXPECT_EQ(Settings(), applied);
 }
 
@@ -77,8 +77,9 @@ TEST_F(ApplyTest, DryRunPrintsTheChangesAndMakesNone) {
   const std::string fleet = Write("fleet.reg", kFleet);
   const ProcessResult dry = Ctl({"apply", fleet, "--dry-run"});
   EXPECT_EQ(dry.exitCode, 3);
-  EXPECT_NE(dry.out.find("~ HKLM\\" + kRoot + "  OutputLoggerType: REG_DWORD 0x1 -> REG_DWORD 0x2\n"),
-            std::string::npos)
+  EXPECT_NE(
+      dry.out.find("~ HKLM\\" + kRoot + "  OutputLoggerType: REG_DWORD 0x1 -> REG_DWORD 0x2\n"),
+      std::string::npos)
       << dry.out;
   EXPECT_NE(dry.out.find("(--dry-run: nothing changed)"), std::string::npos) << dry.out;
   EXPECT_EQ(Settings(), before);
@@ -90,11 +91,13 @@ TEST_F(ApplyTest, AFailureHalfWayChangesNothing) {
   const std::string before = Settings();
   // The store takes key names of up to 255 characters: the last key fails, after the
   // changes to the root and to Billing have been made.
-  const std::string fleet = Write("fleet.reg", std::string(kFleet) + "[HKEY_LOCAL_MACHINE\\" + kBilling + "\\" +
-                                                   std::string(300, 'm') + "]\n\"DefaultLogLevel\"=dword:1\n");
+  const std::string fleet =
+      Write("fleet.reg", std::string(kFleet) + "[HKEY_LOCAL_MACHINE\\" + kBilling + "\\" +
+                             std::string(300, 'm') + "]\n\"DefaultLogLevel\"=dword:1\n");
   const ProcessResult failed = Ctl({"apply", fleet});
   EXPECT_EQ(failed.exitCode, 1);
-  EXPECT_NE(failed.out.find("~ HKLM\\" + kBilling + "  DefaultLogLevel"), std::string::npos) << failed.out;
+  EXPECT_NE(failed.out.find("~ HKLM\\" + kBilling + "  DefaultLogLevel"), std::string::npos)
+      << failed.out;
   EXPECT_NE(failed.err.find("in the store " + StorePath()), std::string::npos) << failed.err;
   EXPECT_NE(failed.err.find("nothing changed"), std::string::npos) << failed.err;
   EXPECT_EQ(Settings(), before);
@@ -110,9 +113,11 @@ TEST_F(ApplyTest, RefusesAFileThatReachesBeyondOrvanesSettings) {
   } cases[] = {
       {"another key", std::string(kFleet) + "[HKEY_CLASSES_ROOT\\CLSID\\{x}]\n",
        ":14: HKLM\\Software\\Classes\\CLSID\\{x} is not one of Orvane's settings"},
-      {"a value above the settings", std::string(kFleet) + "[HKEY_LOCAL_MACHINE\\Software\\Vantrel]\n\"x\"=\"y\"\n",
+      {"a value above the settings",
+       std::string(kFleet) + "[HKEY_LOCAL_MACHINE\\Software\\Vantrel]\n\"x\"=\"y\"\n",
        ":15: HKLM\\Software\\Vantrel is not one of Orvane's settings"},
-      {"no settings root", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\EventService]\n",
+      {"no settings root",
+       "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\EventService]\n",
        "names no key of HKLM\\Software\\Vantrel\\Logging\\Orvane"},
   };
   for (const auto& c : cases) {
@@ -128,19 +133,22 @@ TEST_F(ApplyTest, LeavesTheEventServiceAloneUnlessTheFileNamesIt) {
   settings::SetString(eventService, "Format", "rfc5424");
   EXPECT_EQ(Ctl({"apply", Write("fleet.reg", kFleet)}).exitCode, 3);
   EXPECT_EQ(settings::ReadString(eventService, "Format"), "rfc5424");
-  const ProcessResult named = Ctl({"apply", Write("fleet.reg", std::string(kFleet) +
-                                                                   "[HKEY_LOCAL_MACHINE\\" + eventService + "]\n"
-                                                                   "\"Format\"=\"journal\"\n")});
+  const ProcessResult named = Ctl(
+      {"apply", Write("fleet.reg", std::string(kFleet) + "[HKEY_LOCAL_MACHINE\\" + eventService +
+                                       "]\n"
+                                       "\"Format\"=\"journal\"\n")});
   EXPECT_EQ(named.exitCode, 3);
   EXPECT_EQ(settings::ReadString(eventService, "Format"), "journal");
-  EXPECT_EQ(settings::ReadString(eventService, "SocketPath"), "<no value>") << "the file is the whole key";
+  EXPECT_EQ(settings::ReadString(eventService, "SocketPath"), "<no value>")
+      << "the file is the whole key";
 }
 
 TEST_F(ApplyTest, NeverMakesAStore) {
   ProcessRunner runner;
   const std::string typo = File("typo.db");
   runner.SetEnv("ORVANE_REGISTRY", typo);
-  const ProcessResult refused = runner.Run({BuildPath("bin/orvane-ctl"), "apply", Write("fleet.reg", kFleet)});
+  const ProcessResult refused =
+      runner.Run({BuildPath("bin/orvane-ctl"), "apply", Write("fleet.reg", kFleet)});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.err, "orvane-ctl: the store " + typo + " does not exist; nothing changed\n");
   EXPECT_NE(access(typo.c_str(), F_OK), 0);

@@ -20,7 +20,8 @@ SyslogSocket::SyslogSocket(const std::string& path) : m_path(path) {
   m_socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (m_socket < 0 || path.size() >= sizeof address.sun_path) throw std::runtime_error("no socket for " + path);
+  if (m_socket < 0 || path.size() >= sizeof address.sun_path)
+    throw std::runtime_error("no socket for " + path);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     throw std::runtime_error("cannot bind " + path + ": " + std::strerror(errno));
@@ -54,9 +55,10 @@ RunningLog::RunningLog(const std::vector<std::string>& arguments, const std::str
   m_pid = fork();
   if (m_pid == 0) {
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (output < 0 || dup2(input[0], 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) _exit(126);
-    if (account != nullptr &&
-        (setgroups(0, nullptr) != 0 || setgid(account->pw_gid) != 0 || setuid(account->pw_uid) != 0))
+    if (output < 0 || dup2(input[0], 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0)
+      _exit(126);
+    if (account != nullptr && (setgroups(0, nullptr) != 0 || setgid(account->pw_gid) != 0 ||
+                               setuid(account->pw_uid) != 0))
       _exit(126);
     execv(args[0], args.data());
     _exit(127);
@@ -96,10 +98,12 @@ bool Eventually(const std::function<bool()>& condition, int seconds) {
 }
 
 CtlFixture::CtlFixture() : m_syslog(m_store.Store().File("syslog.sock")) {
-  settings::SetString("Software\\Vantrel\\Logging\\EventService", "SocketPath", m_store.Store().File("syslog.sock"));
+  settings::SetString("Software\\Vantrel\\Logging\\EventService", "SocketPath",
+                      m_store.Store().File("syslog.sock"));
 }
 
-ProcessResult CtlFixture::Ctl(const std::vector<std::string>& arguments, const std::string& input) const {
+ProcessResult CtlFixture::Ctl(const std::vector<std::string>& arguments,
+                              const std::string& input) const {
   std::vector<std::string> argv = {BuildPath("bin/orvane-ctl")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return ProcessRunner().Run(argv, input);

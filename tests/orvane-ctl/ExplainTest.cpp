@@ -46,12 +46,14 @@ class ExplainTest : public CtlFixture {
 
   // Where explain's first line says the line goes.
   std::string WhereExplained(const std::string& module, int level, int& status) {
-    const ProcessResult explained = Ctl({"explain", "Billing", module, "--level", std::to_string(level)});
+    const ProcessResult explained =
+        Ctl({"explain", "Billing", module, "--level", std::to_string(level)});
     status = explained.exitCode;
     const std::string first = explained.out.substr(0, explained.out.find('\n'));
     for (const char* place : {"standard output", "standard error", "the file", "the system log"})
       if (first.find(std::string(": written to ") + place) != std::string::npos) return place;
-    return first.find(": not written") != std::string::npos ? "nowhere" : "unclear: " + explained.out;
+    return first.find(": not written") != std::string::npos ? "nowhere"
+                                                            : "unclear: " + explained.out;
   }
 };
 
@@ -65,8 +67,8 @@ TEST_F(ExplainTest, SaysWhatTheComponentDoes) {
     const char* where;
   } cases[] = {
       {"no settings at all", [] {}, "netio", 20, "the system log"},
-      {"no Applications Settings", [] { settings::SetDword(kRoot, "OutputLoggerType", 1); }, "netio", 20,
-       "the system log"},
+      {"no Applications Settings", [] { settings::SetDword(kRoot, "OutputLoggerType", 1); },
+       "netio", 20, "the system log"},
       {"console from the root",
        [] {
          settings::SetDword(kRoot, "OutputLoggerType", 1);
@@ -135,9 +137,10 @@ TEST_F(ExplainTest, SaysWhatTheComponentDoes) {
          settings::CreateKey(kBilling);
        },
        "netio", 20, "the system log"},
-      {"no such output type", [] { settings::SetDword(kBilling, "OutputLoggerType", 7); }, "netio", 20,
-       "the system log"},
-      {"nowhere", [] { settings::SetDword(kBilling, "OutputLoggerType", 0); }, "netio", 20, "nowhere"},
+      {"no such output type", [] { settings::SetDword(kBilling, "OutputLoggerType", 7); }, "netio",
+       20, "the system log"},
+      {"nowhere", [] { settings::SetDword(kBilling, "OutputLoggerType", 0); }, "netio", 20,
+       "nowhere"},
       {"an unknown application silenced",
        [] {
          settings::SetDword(kRoot, "OutputLoggerType", 1);
@@ -151,7 +154,8 @@ TEST_F(ExplainTest, SaysWhatTheComponentDoes) {
          settings::SetDword(kBilling, "DefaultLogLevel", 10);
          settings::SetDword(kNetio, "DefaultLogLevel", 15);
          settings::SetDword(kBilling, "TemporaryLogLevel", 42);
-         settings::SetDword(kBilling, "TemporaryLogLevelUntil", static_cast<DWORD>(time(nullptr) + 3600));
+         settings::SetDword(kBilling, "TemporaryLogLevelUntil",
+                            static_cast<DWORD>(time(nullptr) + 3600));
        },
        "netio", 40, "standard output"},
       {"an ended temporary level",
@@ -159,7 +163,8 @@ TEST_F(ExplainTest, SaysWhatTheComponentDoes) {
          settings::SetDword(kRoot, "OutputLoggerType", 1);
          settings::SetDword(kBilling, "DefaultLogLevel", 10);
          settings::SetDword(kNetio, "TemporaryLogLevel", 42);
-         settings::SetDword(kNetio, "TemporaryLogLevelUntil", static_cast<DWORD>(time(nullptr) - 1));
+         settings::SetDword(kNetio, "TemporaryLogLevelUntil",
+                            static_cast<DWORD>(time(nullptr) - 1));
        },
        "netio", 40, "nowhere"},
       {"a known application not silenced",
@@ -190,7 +195,8 @@ TEST_F(ExplainTest, NamesTheMissingApplicationsSettings) {
   settings::SetDword(kRoot, "OutputLoggerType", 1);
   const ProcessResult explained = Ctl({"explain", "Billing", "netio"});
   EXPECT_EQ(explained.exitCode, 1);
-  EXPECT_NE(explained.out.find("because HKLM\\" + kApps + " does not exist"), std::string::npos) << explained.out;
+  EXPECT_NE(explained.out.find("because HKLM\\" + kApps + " does not exist"), std::string::npos)
+      << explained.out;
   EXPECT_EQ(LineWith(explained.out, "store"), StorePath()) << explained.out;
 }
 
@@ -200,12 +206,18 @@ TEST_F(ExplainTest, NamesAModuleKeyInOtherLetterCaseAndAMisspeltValue) {
   const ProcessResult explained = Ctl({"explain", "Billing", "db", "--level", "Debug_3"});
   EXPECT_EQ(explained.exitCode, 1);
   const std::string& out = explained.out;
-  EXPECT_EQ(out.rfind("Billing(db) at #Debug_3 (42): not written: the module's level is 35 (default)\n", 0), 0u)
+  EXPECT_EQ(
+      out.rfind("Billing(db) at #Debug_3 (42): not written: the module's level is 35 (default)\n",
+                0),
+      0u)
       << out;
-  EXPECT_NE(out.find("\\Billing\\DB: the module key \"DB\" differs from the module \"db\""), std::string::npos)
-      << out;
-  EXPECT_NE(out.find("\"DefaultLogLevl\" is not a setting Orvane reads; did you mean \"DefaultLogLevel\"?"),
+  EXPECT_NE(out.find("\\Billing\\DB: the module key \"DB\" differs from the module \"db\""),
             std::string::npos)
+      << out;
+  EXPECT_NE(
+      out.find(
+          "\"DefaultLogLevl\" is not a setting Orvane reads; did you mean \"DefaultLogLevel\"?"),
+      std::string::npos)
       << out;
 }
 
@@ -222,22 +234,26 @@ TEST_F(ExplainTest, TellsWhetherTheProgramsUserMayOpenTheFile) {
 
   const ProcessResult asNobody = Ctl({"explain", "Billing", "netio", "--user", "nobody"});
   EXPECT_EQ(asNobody.exitCode, 1);
-  EXPECT_NE(asNobody.out.find("written to the system log\n  because the file cannot be opened (open " + folder +
-                              "/shop.log: Permission denied (" + folder + "/shop.log does not exist, and nobody"
-                              " may not create files in " + folder + "))"),
-            std::string::npos)
+  EXPECT_NE(
+      asNobody.out.find("written to the system log\n  because the file cannot be opened (open " +
+                        folder + "/shop.log: Permission denied (" + folder +
+                        "/shop.log does not exist, and nobody"
+                        " may not create files in " +
+                        folder + "))"),
+      std::string::npos)
       << asNobody.out;
   EXPECT_NE(access((folder + "/shop.log").c_str(), F_OK), 0) << "explain made the file";
 
   const ProcessResult asRoot = Ctl({"explain", "Billing", "netio"});
   EXPECT_EQ(asRoot.exitCode, 0) << asRoot.out;
-  EXPECT_NE(asRoot.out.find("written to the file " + folder + "/shop.log\n"), std::string::npos) << asRoot.out;
+  EXPECT_NE(asRoot.out.find("written to the file " + folder + "/shop.log\n"), std::string::npos)
+      << asRoot.out;
   EXPECT_EQ(LineWith(asRoot.out, "opened by root"), "yes") << asRoot.out;
 
   settings::SetString(kBilling, "OutputFilename", folder + "/missing/shop.log");
   EXPECT_EQ(LineWith(Ctl({"explain", "Billing", "netio"}).out, "opened by root"),
-            "open " + folder + "/missing/shop.log: No such file or directory (the folder " + folder +
-                "/missing does not exist)");
+            "open " + folder + "/missing/shop.log: No such file or directory (the folder " +
+                folder + "/missing does not exist)");
 }
 
 TEST_F(ExplainTest, SaysSoWhenOrvaneIsNotRegistered) {
@@ -246,9 +262,11 @@ TEST_F(ExplainTest, SaysSoWhenOrvaneIsNotRegistered) {
   settings::DeleteTree(settings::ClassKey(CLSID_OrvaneLogger), HKEY_CLASSES_ROOT);
   const ProcessResult explained = Ctl({"explain", "Billing", "netio"});
   EXPECT_EQ(explained.exitCode, 1);
-  EXPECT_EQ(explained.out.substr(0, explained.out.find('\n')),
-            "Billing(netio) at #Error (20): not written: Orvane's server is not registered (no HKCR\\" +
-                settings::ClassKey(CLSID_OrvaneLogger) + "\\InprocServer32), so no logger object can be made");
+  EXPECT_EQ(
+      explained.out.substr(0, explained.out.find('\n')),
+      "Billing(netio) at #Error (20): not written: Orvane's server is not registered (no HKCR\\" +
+          settings::ClassKey(CLSID_OrvaneLogger) +
+          "\\InprocServer32), so no logger object can be made");
   EXPECT_EQ(Log("Billing", "netio", 20, "unregistered").exitCode, 1) << "orvane-log agrees";
 }
 

@@ -47,7 +47,8 @@ TEST_F(StatusTest, ShowsEachRunningProcessItsOutputAndAFailedOpenAndForgetsAKill
   settings::SetDword(kBilling, "DefaultLogLevel", 25);
 
   RunningLog billing({"-a", "Billing", "-m", "netio", "-l", "Error"}, File("billing.out"));
-  RunningLog shop({"-a", "Shop", "-m", "cart", "-l", "Error"}, File("shop.out"), root ? "nobody" : "");
+  RunningLog shop({"-a", "Shop", "-m", "cart", "-l", "Error"}, File("shop.out"),
+                  root ? "nobody" : "");
   std::string out;
   ASSERT_TRUE(Eventually([&] {
     out = Status();
@@ -56,20 +57,25 @@ TEST_F(StatusTest, ShowsEachRunningProcessItsOutputAndAFailedOpenAndForgetsAKill
   const std::string billingBlock = BlockOf(out, billing.Pid());
   EXPECT_NE(billingBlock.find("): Billing\n"), std::string::npos) << billingBlock;
   EXPECT_NE(billingBlock.find("  modules      netio 25\n"), std::string::npos) << billingBlock;
-  EXPECT_NE(billingBlock.find("  output       standard output\n"), std::string::npos) << billingBlock;
+  EXPECT_NE(billingBlock.find("  output       standard output\n"), std::string::npos)
+      << billingBlock;
   EXPECT_EQ(billingBlock.find("last error"), std::string::npos) << billingBlock;
   EXPECT_NE(billingBlock.find("  last load    "), std::string::npos) << billingBlock;
 
   const std::string shopBlock = BlockOf(out, shop.Pid());
-  EXPECT_NE(shopBlock.find(root ? "(user nobody): Shop\n" : "): Shop\n"), std::string::npos) << shopBlock;
-  EXPECT_NE(shopBlock.find("  output       the system log (configured: 3 (file), " + shopLog + ")\n"),
-            std::string::npos)
+  EXPECT_NE(shopBlock.find(root ? "(user nobody): Shop\n" : "): Shop\n"), std::string::npos)
+      << shopBlock;
+  EXPECT_NE(
+      shopBlock.find("  output       the system log (configured: 3 (file), " + shopLog + ")\n"),
+      std::string::npos)
       << shopBlock;
   EXPECT_NE(shopBlock.find("  last error   open " + shopLog + ": " +
                            (root ? "Permission denied" : "No such file or directory") + "\n"),
             std::string::npos)
       << shopBlock;
-  EXPECT_NE(out.find("2 processes use Orvane with the store " + StorePath() + ".\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("2 processes use Orvane with the store " + StorePath() + ".\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(Ctl({"status"}).exitCode, 1) << "a process reports an error";
 
   const std::string onlyBilling = Status({"--app", "billing"});
@@ -97,8 +103,10 @@ TEST_F(StatusTest, ARaisedLevelReachesARunningProcessAtOnceAndEndsByItself) {
 
   const ProcessResult raised = Ctl({"raise", "Billing/netio", "Debug_3", "--for", "2s"});
   ASSERT_EQ(raised.exitCode, 0) << raised.err;
-  EXPECT_NE(raised.out.find("Billing/netio: level 42 (#Debug_3) until "), std::string::npos) << raised.out;
-  EXPECT_NE(raised.out.find("1 running process of Billing follows it now.\n"), std::string::npos) << raised.out;
+  EXPECT_NE(raised.out.find("Billing/netio: level 42 (#Debug_3) until "), std::string::npos)
+      << raised.out;
+  EXPECT_NE(raised.out.find("1 running process of Billing follows it now.\n"), std::string::npos)
+      << raised.out;
   // At once: the process follows a change of the store within a fraction of a second; the
   // line sent first can only be written after that.
   int sent = 0;
@@ -109,10 +117,12 @@ TEST_F(StatusTest, ARaisedLevelReachesARunningProcessAtOnceAndEndsByItself) {
       },
       2))
       << files::ReadFile(output);
-  EXPECT_NE(BlockOf(Status(), billing.Pid()).find("  temporary    42 at Billing\\netio until "), std::string::npos);
+  EXPECT_NE(BlockOf(Status(), billing.Pid()).find("  temporary    42 at Billing\\netio until "),
+            std::string::npos);
 
   // By itself: nobody touches the store again.
-  ASSERT_TRUE(Eventually([&] { return BlockOf(Status(), billing.Pid()).find("temporary") == std::string::npos; }));
+  ASSERT_TRUE(Eventually(
+      [&] { return BlockOf(Status(), billing.Pid()).find("temporary") == std::string::npos; }));
   EXPECT_NE(BlockOf(Status(), billing.Pid()).find("  modules      netio 20\n"), std::string::npos);
   billing.Send("after the end");
   billing.Send("still after the end");
@@ -139,11 +149,13 @@ TEST_F(StatusTest, AProcessStartedDuringARaiseAppliesItAndClearEndsIt) {
 TEST_F(StatusTest, NamesFromARecordNeverReachTheTerminalAsControlCharacters) {
   settings::SetDword(kRoot, "OutputLoggerType", 0);
   settings::CreateKey(kRoot + "\\Applications Settings");
-  RunningLog evil({"-a", "Evil\x1b]0;owned\x07", "-m", "m\x1b[2J", "-l", "Error"}, File("evil.out"));
+  RunningLog evil({"-a", "Evil\x1b]0;owned\x07", "-m", "m\x1b[2J", "-l", "Error"},
+                  File("evil.out"));
   std::string out;
   ASSERT_TRUE(Eventually([&] { return !BlockOf(out = Status(), evil.Pid()).empty(); })) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
-  EXPECT_NE(BlockOf(out, evil.Pid()).find("): Evil\\x1B]0;owned\\x07\n  modules      m\\x1B[2J "), std::string::npos)
+  EXPECT_NE(BlockOf(out, evil.Pid()).find("): Evil\\x1B]0;owned\\x07\n  modules      m\\x1B[2J "),
+            std::string::npos)
       << out;
 }
 
@@ -153,7 +165,9 @@ TEST_F(StatusTest, RaiseRefusesWhatCannotTakeEffect) {
     int status;
     const char* message;
   } cases[] = {
-      {{"raise", "Billing", "42", "--for", "2s"}, 1, "Applications Settings does not exist in the store"},
+      {{"raise", "Billing", "42", "--for", "2s"},
+       1,
+       "Applications Settings does not exist in the store"},
       {{"raise", "Billing", "46", "--for", "2s"}, 2, "\"46\" is no level"},
       {{"raise", "Billing", "Debug_3", "--for", "2"}, 2, "\"2\" is no duration"},
       {{"raise", "Billing", "Debug_3"}, 2, "raise needs --for DURATION"},

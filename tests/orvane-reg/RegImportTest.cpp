@@ -74,10 +74,8 @@ std::map<std::string, std::string> ExpectedImport() {
       SnapshotEntry("Expand", REG_EXPAND_SZ, std::string("%HOME%\0", 7)) +
       SnapshotEntry("Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5)) +
       SnapshotEntry("Big", REG_QWORD, std::string("\x01\0\0\0\0\0\0\x80", 8)) +
-      SnapshotEntry("None", REG_NONE, "") +
-      SnapshotEntry("Odd", 0x12345, "\x0a");
-  expected["Software\\Imp\\Sub"] =
-      SnapshotEntry("Inner", REG_DWORD, std::string("\x01\0\0\0", 4));
+      SnapshotEntry("None", REG_NONE, "") + SnapshotEntry("Odd", 0x12345, "\x0a");
+  expected["Software\\Imp\\Sub"] = SnapshotEntry("Inner", REG_DWORD, std::string("\x01\0\0\0", 4));
   return expected;
 }
 

@@ -20,9 +20,9 @@ struct InitialStateCase {
 TEST(Event, InitialStateAndConsumption) {
   const InitialStateCase cases[] = {
       {TRUE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
-      {TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0},   // manual reset stays signalled
+      {TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0},  // manual reset stays signalled
       {FALSE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
-      {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},   // the first wait consumes it
+      {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},  // the first wait consumes it
   };
   for (const InitialStateCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "manual " << c.manualReset << " initial " << c.initialState);

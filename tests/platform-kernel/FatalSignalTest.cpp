@@ -40,15 +40,18 @@ bool HandledBySomeoneElse(int signal) {
 std::string RunReporting(const std::function<int()>& body, child::Outcome* outcome) {
   int ends[2];
   if (pipe(ends) != 0) return "(no pipe)";
-  *outcome = child::RunInChild([&] {
-    close(ends[0]);
-    g_reportFd = ends[1];
-    return body();
-  }, 30);
+  *outcome = child::RunInChild(
+      [&] {
+        close(ends[0]);
+        g_reportFd = ends[1];
+        return body();
+      },
+      30);
   close(ends[1]);
   std::string reported;
   char buffer[256];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) reported.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    reported.append(buffer, static_cast<size_t>(n));
   close(ends[0]);
   return reported;
 }
@@ -67,11 +70,13 @@ TEST(FatalSignals, TheRoutineRunsAndTheProcessEndsByTheSignal) {
     // A sanitizer's runtime handles SIGSEGV itself: a handler of the host's, left alone.
     if (HandledBySomeoneElse(c.signal)) continue;
     child::Outcome outcome;
-    const std::string reported = RunReporting([&] {
-      OrvaneSetFatalSignalRoutine(&Report, const_cast<char*>("ran"));
-      c.send();
-      return 7;
-    }, &outcome);
+    const std::string reported = RunReporting(
+        [&] {
+          OrvaneSetFatalSignalRoutine(&Report, const_cast<char*>("ran"));
+          c.send();
+          return 7;
+        },
+        &outcome);
     EXPECT_EQ(reported, "ran");
     ASSERT_TRUE(outcome.ended);
     ASSERT_TRUE(WIFSIGNALED(outcome.status)) << outcome.Describe();
@@ -81,11 +86,13 @@ TEST(FatalSignals, TheRoutineRunsAndTheProcessEndsByTheSignal) {
 
 TEST(FatalSignals, ASecondSignalInsideTheRoutineEndsTheProcessAtOnce) {
   child::Outcome outcome;
-  RunReporting([] {
-    OrvaneSetFatalSignalRoutine(&FailAgain, nullptr);
-    raise(SIGTERM);
-    return 7;
-  }, &outcome);
+  RunReporting(
+      [] {
+        OrvaneSetFatalSignalRoutine(&FailAgain, nullptr);
+        raise(SIGTERM);
+        return 7;
+      },
+      &outcome);
   ASSERT_TRUE(outcome.ended) << outcome.Describe();
   EXPECT_TRUE(WIFSIGNALED(outcome.status)) << outcome.Describe();
 }
@@ -95,24 +102,26 @@ TEST(FatalSignals, ASecondSignalInsideTheRoutineEndsTheProcessAtOnce) {
 // default back.
 TEST(FatalSignals, TheHostsHandlersAreLeftInPlace) {
   child::Outcome outcome;
-  RunReporting([] {
-    struct sigaction host {};
-    host.sa_handler = &OnHostSignal;
-    sigaction(SIGHUP, &host, nullptr);
-    OrvaneSetFatalSignalRoutine(&Report, const_cast<char*>("ran"));
-    struct sigaction now {};
-    sigaction(SIGHUP, nullptr, &now);
-    if (now.sa_handler != &OnHostSignal) return 1;
-    sigaction(SIGTERM, nullptr, &now);
-    if ((now.sa_flags & SA_SIGINFO) == 0) return 2;  // the routine's handler is in place
-    sigaction(SIGINT, &host, nullptr);
-    OrvaneSetFatalSignalRoutine(nullptr, nullptr);
-    sigaction(SIGINT, nullptr, &now);
-    if (now.sa_handler != &OnHostSignal) return 3;
-    sigaction(SIGTERM, nullptr, &now);
-    if ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL) return 4;
-    return 0;
-  }, &outcome);
+  RunReporting(
+      [] {
+        struct sigaction host {};
+        host.sa_handler = &OnHostSignal;
+        sigaction(SIGHUP, &host, nullptr);
+        OrvaneSetFatalSignalRoutine(&Report, const_cast<char*>("ran"));
+        struct sigaction now {};
+        sigaction(SIGHUP, nullptr, &now);
+        if (now.sa_handler != &OnHostSignal) return 1;
+        sigaction(SIGTERM, nullptr, &now);
+        if ((now.sa_flags & SA_SIGINFO) == 0) return 2;  // the routine's handler is in place
+        sigaction(SIGINT, &host, nullptr);
+        OrvaneSetFatalSignalRoutine(nullptr, nullptr);
+        sigaction(SIGINT, nullptr, &now);
+        if (now.sa_handler != &OnHostSignal) return 3;
+        sigaction(SIGTERM, nullptr, &now);
+        if ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL) return 4;
+        return 0;
+      },
+      &outcome);
   EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
 }
 

@@ -65,8 +65,8 @@ TEST(Handle, CallsCheckTheKindOfObject) {
 
 HANDLE Duplicate(HANDLE source, DWORD options) {
   HANDLE target = nullptr;
-  EXPECT_TRUE(DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &target, 0,
-                              FALSE, options));
+  EXPECT_TRUE(DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &target, 0, FALSE,
+                              options));
   return target;
 }
 
@@ -88,7 +88,8 @@ TEST(Handle, DuplicateOfAThreadHandleIsSignalledAfterTheOriginalWasClosed) {
   auto waitForGate = [](void* argument) -> unsigned {
     return WaitForSingleObject(static_cast<HANDLE>(argument), INFINITE) == WAIT_OBJECT_0 ? 11 : 0;
   };
-  HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, waitForGate, gate, 0, nullptr));
+  HANDLE thread =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, waitForGate, gate, 0, nullptr));
   HANDLE duplicate = Duplicate(thread, DUPLICATE_SAME_ACCESS);
   ASSERT_TRUE(CloseHandle(thread));
   SetEvent(gate);
@@ -114,11 +115,12 @@ TEST(Handle, DuplicateCanCloseTheSource) {
 TEST(Handle, DuplicateRefusesBadArguments) {
   HANDLE event = NewEvent(TRUE, FALSE);
   HANDLE target = nullptr;
-  ExpectInvalidHandle("bad source", !DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(0x12345),
-                                                      GetCurrentProcess(), &target, 0, FALSE,
-                                                      DUPLICATE_SAME_ACCESS));
+  ExpectInvalidHandle(
+      "bad source",
+      !DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(0x12345), GetCurrentProcess(),
+                       &target, 0, FALSE, DUPLICATE_SAME_ACCESS));
   ExpectInvalidHandle("other process", !DuplicateHandle(event, event, GetCurrentProcess(), &target,
-                                                         0, FALSE, DUPLICATE_SAME_ACCESS));
+                                                        0, FALSE, DUPLICATE_SAME_ACCESS));
   EXPECT_EQ(target, nullptr);
   EXPECT_TRUE(CloseHandle(event));
 }
@@ -140,12 +142,13 @@ TEST(Handle, ForkedChildUsesHandlesWhileParentThreadsChurn) {
       ASSERT_GE(child, 0);
       if (child == 0) {
         HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        bool ok = event != nullptr && SetEvent(event) && WaitForSingleObject(event, 0) == WAIT_OBJECT_0 &&
-                  CloseHandle(event);
+        bool ok = event != nullptr && SetEvent(event) &&
+                  WaitForSingleObject(event, 0) == WAIT_OBJECT_0 && CloseHandle(event);
         _exit(ok ? 0 : 1);
       }
       int status = -1;
-      bool ended = testing_proc::Eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
+      bool ended =
+          testing_proc::Eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
       if (!ended) kill(child, SIGKILL), waitpid(child, &status, 0);
       ASSERT_TRUE(ended) << "child hung in round " << round;
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;

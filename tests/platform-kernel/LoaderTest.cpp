@@ -35,13 +35,14 @@ TEST_P(LoadLibraryFailure, ReturnsNullAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loader, LoadLibraryFailure,
-    testing::Values(LoadFailure{"NullName", nullptr, ERROR_INVALID_PARAMETER},
-                    // dlopen("") names the program itself; no module is called "".
-                    LoadFailure{"EmptyName", "", ERROR_MOD_NOT_FOUND},
-                    LoadFailure{"MissingPath", "/nonexistent/liborvane-loader.so", ERROR_MOD_NOT_FOUND},
-                    LoadFailure{"MissingBareName", "liborvane-no-such-library.so", ERROR_MOD_NOT_FOUND},
-                    LoadFailure{"NotAnElfFile", NOT_A_LIBRARY, ERROR_BAD_EXE_FORMAT},
-                    LoadFailure{"DependencyMissing", MISSING_DEPENDENCY_LIBRARY, ERROR_MOD_NOT_FOUND}),
+    testing::Values(
+        LoadFailure{"NullName", nullptr, ERROR_INVALID_PARAMETER},
+        // dlopen("") names the program itself; no module is called "".
+        LoadFailure{"EmptyName", "", ERROR_MOD_NOT_FOUND},
+        LoadFailure{"MissingPath", "/nonexistent/liborvane-loader.so", ERROR_MOD_NOT_FOUND},
+        LoadFailure{"MissingBareName", "liborvane-no-such-library.so", ERROR_MOD_NOT_FOUND},
+        LoadFailure{"NotAnElfFile", NOT_A_LIBRARY, ERROR_BAD_EXE_FORMAT},
+        LoadFailure{"DependencyMissing", MISSING_DEPENDENCY_LIBRARY, ERROR_MOD_NOT_FOUND}),
     [](const testing::TestParamInfo<LoadFailure>& info) { return std::string(info.param.label); });
 
 // The module is its load address, so every module function takes it; each load takes a
@@ -126,20 +127,24 @@ TEST(Loader, FreeLibraryGivesBackOnlyWhatLoadLibraryTook) {
 // An address names its module; pinned, the module outlives its last FreeLibrary. In a child,
 // since the pin lasts for the process.
 TEST(Loader, AModuleFoundByAnAddressCanBePinned) {
-  const child::Outcome outcome = child::RunInChild([] {
-    HMODULE loaded = LoadLibraryA(ANSWER_LIBRARY);
-    if (loaded == nullptr) return 1;
-    FARPROC answer = GetProcAddress(loaded, "LoaderTestAnswer");
-    HMODULE found = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCSTR>(answer), &found) || found != loaded)
-      return 2;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCSTR>(answer), &found))
-      return 3;
-    if (!FreeLibrary(loaded)) return 4;
-    return ModulePath(loaded).empty() ? 5 : 0;
-  }, 30);
+  const child::Outcome outcome = child::RunInChild(
+      [] {
+        HMODULE loaded = LoadLibraryA(ANSWER_LIBRARY);
+        if (loaded == nullptr) return 1;
+        FARPROC answer = GetProcAddress(loaded, "LoaderTestAnswer");
+        HMODULE found = nullptr;
+        if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                reinterpret_cast<LPCSTR>(answer), &found) ||
+            found != loaded)
+          return 2;
+        if (!GetModuleHandleExA(
+                GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                reinterpret_cast<LPCSTR>(answer), &found))
+          return 3;
+        if (!FreeLibrary(loaded)) return 4;
+        return ModulePath(loaded).empty() ? 5 : 0;
+      },
+      30);
   EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
 
   HMODULE module = nullptr;

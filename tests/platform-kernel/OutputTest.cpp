@@ -21,7 +21,8 @@ std::string TempPath(const char* name) {
 std::string ReadAll(int fd) {
   std::string content;
   char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    content.append(buffer, static_cast<size_t>(n));
   return content;
 }
 
@@ -33,7 +34,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 void WriteText(ORVANE_OUTPUT output, const std::string& text) {
-  ASSERT_TRUE(OrvaneWriteOutput(output, text.data(), static_cast<DWORD>(text.size()), 1000, nullptr));
+  ASSERT_TRUE(
+      OrvaneWriteOutput(output, text.data(), static_cast<DWORD>(text.size()), 1000, nullptr));
 }
 
 TEST(OutputFile, AppendsOrTruncatesAndIsNotInherited) {
@@ -85,7 +87,8 @@ TEST(OutputWrite, TakesEverythingAPipeAcceptsInPieces) {
   std::string received;
   std::thread reader([&] { received = ReadAll(ends[0]); });
   DWORD written = 0;
-  EXPECT_TRUE(OrvaneWriteOutput(ends[1], data.data(), static_cast<DWORD>(data.size()), INFINITE, &written));
+  EXPECT_TRUE(
+      OrvaneWriteOutput(ends[1], data.data(), static_cast<DWORD>(data.size()), INFINITE, &written));
   EXPECT_EQ(written, data.size());
   close(ends[1]);
   reader.join();
@@ -97,7 +100,8 @@ TEST(OutputWrite, TakesEverythingAPipeAcceptsInPieces) {
 // that takes less than all of them at once.
 TEST(OutputWrite, PiecesGoOutInOrder) {
   const std::string big(300000, 'b');
-  const ORVANE_OUTPUT_PIECE pieces[] = {{"head ", 5}, {"", 0}, {big.data(), static_cast<DWORD>(big.size())}, {"\n", 1}};
+  const ORVANE_OUTPUT_PIECE pieces[] = {
+      {"head ", 5}, {"", 0}, {big.data(), static_cast<DWORD>(big.size())}, {"\n", 1}};
   const std::string expected = "head " + big + "\n";
   const std::string path = TempPath("pieces.log");
   ORVANE_OUTPUT file = OrvaneOpenOutputFile(path.c_str(), TRUE);
@@ -120,7 +124,8 @@ TEST(OutputWrite, PiecesGoOutInOrder) {
   EXPECT_TRUE(received == expected);
 
   SetLastError(ERROR_SUCCESS);
-  EXPECT_FALSE(OrvaneWriteOutputPieces(ends[1], pieces, ORVANE_MAX_OUTPUT_PIECES + 1, INFINITE, nullptr));
+  EXPECT_FALSE(
+      OrvaneWriteOutputPieces(ends[1], pieces, ORVANE_MAX_OUTPUT_PIECES + 1, INFINITE, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
@@ -132,7 +137,8 @@ TEST(OutputWrite, AReaderThatTakesNothingEndsATimedWrite) {
   const std::string data(1 << 20, 'p');
   DWORD written = 0;
   SetLastError(ERROR_SUCCESS);
-  EXPECT_FALSE(OrvaneWriteOutput(ends[1], data.data(), static_cast<DWORD>(data.size()), 100, &written));
+  EXPECT_FALSE(
+      OrvaneWriteOutput(ends[1], data.data(), static_cast<DWORD>(data.size()), 100, &written));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
   EXPECT_EQ(written, static_cast<DWORD>(fcntl(ends[1], F_GETPIPE_SZ)));
   close(ends[0]);
@@ -176,34 +182,40 @@ int WriteToAClosedPipe() {
 }
 
 TEST(OutputWrite, AClosedPipeRaisesNoSigpipe) {
-  const child::Outcome atDefault = child::RunInChild([] {
-    if (const int failed = WriteToAClosedPipe()) return failed;
-    struct sigaction action {};
-    sigaction(SIGPIPE, nullptr, &action);
-    return action.sa_handler == SIG_DFL && !IsPending(SIGPIPE) ? 0 : 20;
-  }, 30);
+  const child::Outcome atDefault = child::RunInChild(
+      [] {
+        if (const int failed = WriteToAClosedPipe()) return failed;
+        struct sigaction action {};
+        sigaction(SIGPIPE, nullptr, &action);
+        return action.sa_handler == SIG_DFL && !IsPending(SIGPIPE) ? 0 : 20;
+      },
+      30);
   EXPECT_TRUE(atDefault.ExitedWith(0)) << atDefault.Describe();
 
-  const child::Outcome onStandardError = child::RunInChild([] {
-    int ends[2];
-    if (pipe(ends) != 0) return 10;
-    close(ends[0]);
-    dup2(ends[1], STDERR_FILENO);
-    OutputDebugStringA("to a reader that has gone\n");
-    return IsPending(SIGPIPE) ? 20 : 0;
-  }, 30);
+  const child::Outcome onStandardError = child::RunInChild(
+      [] {
+        int ends[2];
+        if (pipe(ends) != 0) return 10;
+        close(ends[0]);
+        dup2(ends[1], STDERR_FILENO);
+        OutputDebugStringA("to a reader that has gone\n");
+        return IsPending(SIGPIPE) ? 20 : 0;
+      },
+      30);
   EXPECT_TRUE(onStandardError.ExitedWith(0)) << onStandardError.Describe();
 
   // A SIGPIPE the host had pending (it blocks the signal) is still there afterwards.
-  const child::Outcome hostsPending = child::RunInChild([] {
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-    raise(SIGPIPE);
-    if (const int failed = WriteToAClosedPipe()) return failed;
-    return IsPending(SIGPIPE) ? 0 : 30;
-  }, 30);
+  const child::Outcome hostsPending = child::RunInChild(
+      [] {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        raise(SIGPIPE);
+        if (const int failed = WriteToAClosedPipe()) return failed;
+        return IsPending(SIGPIPE) ? 0 : 30;
+      },
+      30);
   EXPECT_TRUE(hostsPending.ExitedWith(0)) << hostsPending.Describe();
 }
 

@@ -18,7 +18,9 @@ class WaitAnyTest : public testing::Test {
   ~WaitAnyTest() override {
     for (HANDLE event : m_events) CloseHandle(event);
   }
-  DWORD WaitAny(DWORD milliseconds) { return WaitForMultipleObjects(3, m_events, FALSE, milliseconds); }
+  DWORD WaitAny(DWORD milliseconds) {
+    return WaitForMultipleObjects(3, m_events, FALSE, milliseconds);
+  }
 
   HANDLE m_events[3];  // auto-reset, manual-reset, auto-reset
 };
@@ -31,7 +33,7 @@ TEST_F(WaitAnyTest, TheLowestSignalledIndexComesBackAndOnlyItIsConsumed) {
   EXPECT_EQ(WaitAny(0), WAIT_OBJECT_0 + 1);  // manual reset: still signalled
   ResetEvent(m_events[1]);
   EXPECT_EQ(WaitAny(0), WAIT_OBJECT_0 + 2);
-  EXPECT_EQ(WaitAny(20), WAIT_TIMEOUT);      // auto reset: consumed
+  EXPECT_EQ(WaitAny(20), WAIT_TIMEOUT);  // auto reset: consumed
   SetEvent(m_events[0]);
   SetEvent(m_events[2]);
   EXPECT_EQ(WaitAny(0), WAIT_OBJECT_0);
@@ -56,7 +58,8 @@ TEST_F(WaitAnyTest, ASignalFromAnotherThreadWakesTheWaiter) {
 unsigned STDMETHODCALLTYPE EndAtOnce(void*) { return 0; }
 
 TEST_F(WaitAnyTest, AThreadHandleIsSignalledWhenTheThreadEnds) {
-  HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &EndAtOnce, nullptr, 0, nullptr));
+  HANDLE thread =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &EndAtOnce, nullptr, 0, nullptr));
   ASSERT_NE(thread, nullptr);
   const HANDLE handles[2] = {m_events[0], thread};
   EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 60000), WAIT_OBJECT_0 + 1);

@@ -30,7 +30,8 @@ const char kWatched[] = "Software\\Watched";
 // One armed request with an event of its own.
 class Notice {
  public:
-  Notice(HKEY key, bool subtree, DWORD filter) : m_event(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
+  Notice(HKEY key, bool subtree, DWORD filter)
+      : m_event(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
     m_armed = RegNotifyChangeKeyValue(key, subtree, filter, m_event, TRUE);
   }
   ~Notice() { CloseHandle(m_event); }
@@ -102,10 +103,19 @@ TEST_F(ChangeNotificationTest, FilterAndScopeDecideWhatIsAChange) {
       {"value deleted", [](HKEY key) { return RegDeleteValueA(key, "Level"); }},
       {"same value again", [](HKEY key) { return SetDword(key, "Level", 35); }},
       {"value of a grandchild",
-       [](HKEY key) { return WithKey(key, "Child\\Grandchild", [](HKEY k) { return SetDword(k, "Deep", 2); }); }},
-      {"child created", [](HKEY key) { RegCloseKey(Create(key, "Second")); return ERROR_SUCCESS; }},
+       [](HKEY key) {
+         return WithKey(key, "Child\\Grandchild", [](HKEY k) { return SetDword(k, "Deep", 2); });
+       }},
+      {"child created",
+       [](HKEY key) {
+         RegCloseKey(Create(key, "Second"));
+         return ERROR_SUCCESS;
+       }},
       {"grandchild created",
-       [](HKEY key) { RegCloseKey(Create(key, "Child\\Other")); return ERROR_SUCCESS; }},
+       [](HKEY key) {
+         RegCloseKey(Create(key, "Child\\Other"));
+         return ERROR_SUCCESS;
+       }},
       {"grandchild deleted", [](HKEY key) { return RegDeleteTreeA(key, "Child\\Grandchild"); }},
   };
   const FilterCase cases[] = {
@@ -124,8 +134,8 @@ TEST_F(ChangeNotificationTest, FilterAndScopeDecideWhatIsAChange) {
       {"value of the key", false, REG_NOTIFY_CHANGE_ATTRIBUTES | REG_NOTIFY_CHANGE_SECURITY, false},
   };
   for (const FilterCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.action << (c.subtree ? ", subtree" : "") << ", filter "
-                                    << c.filter);
+    SCOPED_TRACE(testing::Message()
+                 << c.action << (c.subtree ? ", subtree" : "") << ", filter " << c.filter);
     Notice notice(m_key, c.subtree, c.filter);
     ASSERT_EQ(notice.Armed(), ERROR_SUCCESS);
     ASSERT_EQ(actions.at(c.action)(m_key), ERROR_SUCCESS);
@@ -145,9 +155,13 @@ TEST_F(ChangeNotificationTest, AWriterInAnotherProcessIsSeen) {
   Notice notice(m_key, true, kNamesAndValues);
   ASSERT_EQ(notice.Armed(), ERROR_SUCCESS);
   const child::Outcome writer = child::RunInChild(
-      [] { return WithKey(HKEY_LOCAL_MACHINE, "Software\\Watched\\Child", [](HKEY key) {
-                return SetString(key, "Written", "by another process");
-              }) == ERROR_SUCCESS ? 0 : 1; },
+      [] {
+        return WithKey(HKEY_LOCAL_MACHINE, "Software\\Watched\\Child",
+                       [](HKEY key) { return SetString(key, "Written", "by another process"); }) ==
+                       ERROR_SUCCESS
+                   ? 0
+                   : 1;
+      },
       30);
   ASSERT_TRUE(writer.ExitedWith(0)) << writer.Describe();
   EXPECT_TRUE(notice.Fired(kSoon));
@@ -178,9 +192,12 @@ TEST_F(ChangeNotificationTest, AWriterIsSeenWhileAReaderHoldsTheLogBack) {
   Notice notice(m_key, true, kNamesAndValues);
   ASSERT_EQ(notice.Armed(), ERROR_SUCCESS);
   const child::Outcome writer = child::RunInChild(
-      [] { return WithKey(HKEY_LOCAL_MACHINE, "Software\\Watched", [](HKEY key) {
-                return SetDword(key, "Level", 36);
-              }) == ERROR_SUCCESS ? 0 : 1; },
+      [] {
+        return WithKey(HKEY_LOCAL_MACHINE, "Software\\Watched",
+                       [](HKEY key) { return SetDword(key, "Level", 36); }) == ERROR_SUCCESS
+                   ? 0
+                   : 1;
+      },
       30);
   ASSERT_TRUE(writer.ExitedWith(0)) << writer.Describe();
   EXPECT_TRUE(notice.Fired(kSoon));
@@ -191,7 +208,8 @@ TEST_F(ChangeNotificationTest, AWriterIsSeenWhileAReaderHoldsTheLogBack) {
 
 TEST_F(ChangeNotificationTest, ANoticeComesOnceAndTheCallerAsksAgain) {
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_EQ(RegNotifyChangeKeyValue(m_key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, event, TRUE), ERROR_SUCCESS);
+  ASSERT_EQ(RegNotifyChangeKeyValue(m_key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, event, TRUE),
+            ERROR_SUCCESS);
   SetDword(m_key, "Level", 1);
   ASSERT_EQ(WaitForSingleObject(event, kSoon), WAIT_OBJECT_0);
   ResetEvent(event);
@@ -199,7 +217,8 @@ TEST_F(ChangeNotificationTest, ANoticeComesOnceAndTheCallerAsksAgain) {
   AfterEverythingSoFarIsSeen();
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
 
-  ASSERT_EQ(RegNotifyChangeKeyValue(m_key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, event, TRUE), ERROR_SUCCESS);
+  ASSERT_EQ(RegNotifyChangeKeyValue(m_key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, event, TRUE),
+            ERROR_SUCCESS);
   SetDword(m_key, "Level", 3);
   EXPECT_EQ(WaitForSingleObject(event, kSoon), WAIT_OBJECT_0);
   CloseHandle(event);
@@ -233,7 +252,8 @@ TEST_F(ChangeNotificationTest, AStoreDeletedThenRecreatedEndsEveryRequest) {
   EXPECT_TRUE(onMachine.Fired(kSoon));
 
   // The next call makes a new, empty store; the old key is gone with the old one.
-  EXPECT_EQ(RegNotifyChangeKeyValue(m_key, TRUE, kNamesAndValues, onKey.Event(), TRUE), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegNotifyChangeKeyValue(m_key, TRUE, kNamesAndValues, onKey.Event(), TRUE),
+            ERROR_KEY_DELETED);
   Notice again(HKEY_LOCAL_MACHINE, true, kNamesAndValues);
   ASSERT_EQ(again.Armed(), ERROR_SUCCESS);
   RegCloseKey(Create(HKEY_LOCAL_MACHINE, kWatched));
@@ -270,10 +290,12 @@ TEST_F(ChangeNotificationTest, BadRequestsAreRefused) {
       {"no filter", m_key, 0, event, ERROR_INVALID_PARAMETER},
       {"unknown filter bit", m_key, REG_NOTIFY_CHANGE_NAME | 0x100, event, ERROR_INVALID_PARAMETER},
       {"no event", m_key, kNamesAndValues, nullptr, ERROR_INVALID_PARAMETER},
-      {"not an event", m_key, kNamesAndValues, reinterpret_cast<HANDLE>(0x7777), ERROR_INVALID_HANDLE},
+      {"not an event", m_key, kNamesAndValues, reinterpret_cast<HANDLE>(0x7777),
+       ERROR_INVALID_HANDLE},
       {"closed key", closed, kNamesAndValues, event, ERROR_INVALID_HANDLE},
       {"no KEY_NOTIFY", queryOnly, kNamesAndValues, event, ERROR_ACCESS_DENIED},
-      {"thread-agnostic", m_key, kNamesAndValues | REG_NOTIFY_THREAD_AGNOSTIC, event, ERROR_SUCCESS},
+      {"thread-agnostic", m_key, kNamesAndValues | REG_NOTIFY_THREAD_AGNOSTIC, event,
+       ERROR_SUCCESS},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -288,7 +310,8 @@ TEST_F(ChangeNotificationTest, TheSynchronousFormReturnsAfterTheChange) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     WithKey(HKEY_LOCAL_MACHINE, kWatched, [](HKEY key) { return SetDword(key, "Level", 44); });
   });
-  EXPECT_EQ(RegNotifyChangeKeyValue(m_key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, nullptr, FALSE), ERROR_SUCCESS);
+  EXPECT_EQ(RegNotifyChangeKeyValue(m_key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, nullptr, FALSE),
+            ERROR_SUCCESS);
   EXPECT_EQ(QueryDword(m_key, "Level"), 44u);
   writer.join();
 }
@@ -304,7 +327,11 @@ TEST_F(ChangeNotificationTest, AForkedChildIsToldToAskAgain) {
         Notice own(m_key, true, kNamesAndValues);
         if (own.Armed() != ERROR_SUCCESS) return 2;
         child::Outcome writer = child::RunInChild(
-            [] { return WithKey(HKEY_LOCAL_MACHINE, kWatched, [](HKEY key) { return SetDword(key, "Level", 7); }); }, 30);
+            [] {
+              return WithKey(HKEY_LOCAL_MACHINE, kWatched,
+                             [](HKEY key) { return SetDword(key, "Level", 7); });
+            },
+            30);
         if (!writer.ExitedWith(0)) return 3;
         return own.Fired(kSoon) ? 0 : 4;
       },

@@ -82,7 +82,8 @@ TEST_F(ProcessStatusTest, APublishedRecordIsSeenWithItsProcessAndUser) {
 
   usleep(20000);
   ASSERT_EQ(Publish("application=Billing\n"), ERROR_SUCCESS);
-  EXPECT_GT(Ticks(Records()[getpid()].published), first) << "publishing the same text marks it current";
+  EXPECT_GT(Ticks(Records()[getpid()].published), first)
+      << "publishing the same text marks it current";
   ASSERT_EQ(Publish("application=Shop\n"), ERROR_SUCCESS);
   EXPECT_EQ(Records()[getpid()].text, "application=Shop\n");
 
@@ -94,7 +95,8 @@ TEST_F(ProcessStatusTest, APublishedRecordIsSeenWithItsProcessAndUser) {
 TEST_F(ProcessStatusTest, EachStoreSeesItsOwnProcessesOnly) {
   ASSERT_EQ(Publish("first store\n"), ERROR_SUCCESS);
   TempStore other;
-  EXPECT_EQ(OrvaneEnumProcessStatus([](const ORVANE_PROCESS_STATUS*, LPVOID) -> BOOL { return TRUE; }, nullptr),
+  EXPECT_EQ(OrvaneEnumProcessStatus(
+                [](const ORVANE_PROCESS_STATUS*, LPVOID) -> BOOL { return TRUE; }, nullptr),
             ERROR_FILE_NOT_FOUND)
       << "a store that does not exist has no processes";
   RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Status"));

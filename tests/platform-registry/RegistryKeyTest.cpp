@@ -349,9 +349,9 @@ TEST_F(RegistryKeyTest, DepthLimitHoldsForRelativeCreates) {
   std::string classesPath = "Deep";
   for (int level = 3; level < 512; ++level) classesPath += "\\d";
   HKEY classes = Create(HKEY_CLASSES_ROOT, classesPath.c_str());
-  EXPECT_EQ(RegCreateKeyExA(classes, "over", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &refused,
-                            nullptr),
-            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(
+      RegCreateKeyExA(classes, "over", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &refused, nullptr),
+      ERROR_INVALID_PARAMETER);
   RegCloseKey(classes);
   RegCloseKey(atDepth500);
   RegCloseKey(key);

@@ -108,7 +108,8 @@ TEST_F(RegistryStoreFormatTest, ReaderThatMayNotWriteReadsTheEarlierFormatAsItIs
   const std::string before = files::ReadFile(m_store.Path());
   const child::Outcome outcome = RunAsNobody([] {
     const std::vector<std::string> expected{"", "alpha", "Mid", "Zeta"};
-    return FixtureValueNames() == expected ? "" : "the values are not as the earlier version had them";
+    return FixtureValueNames() == expected ? ""
+                                           : "the values are not as the earlier version had them";
   });
   EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
   EXPECT_EQ(files::ReadFile(m_store.Path()), before);

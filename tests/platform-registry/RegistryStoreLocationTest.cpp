@@ -79,7 +79,9 @@ TEST_F(RegistryStoreLocationTest, RootRefusesAStoreAnotherUserCanChange) {
     Exists(HKEY_LOCAL_MACHINE, "Software");
     return path;
   };
-  const auto mine = [](const std::string& path) { return chown(path.c_str(), kNobody, kNobody) == 0; };
+  const auto mine = [](const std::string& path) {
+    return chown(path.c_str(), kNobody, kNobody) == 0;
+  };
   const SHostileStore rows[] = {
       {"root's, in root's folders", made, ""},
       {"its folder another user's",

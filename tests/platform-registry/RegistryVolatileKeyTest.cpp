@@ -26,7 +26,8 @@ std::string OnTheFile(const std::string& path, const char* sql) {
       sqlite3_busy_timeout(db, 5000) == SQLITE_OK &&
       sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
     const int step = sqlite3_step(statement);
-    if (step == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    if (step == SQLITE_ROW)
+      result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
     if (step == SQLITE_DONE) result = "";
   }
   sqlite3_finalize(statement);
@@ -59,7 +60,9 @@ class RegistryVolatileKeyTest : public ::testing::Test {
   }
 
   void Restart() {
-    ASSERT_EQ(OnTheFile(m_store.Path(), "UPDATE keys SET boot = 'an-earlier-boot' WHERE boot IS NOT NULL"), "");
+    ASSERT_EQ(OnTheFile(m_store.Path(),
+                        "UPDATE keys SET boot = 'an-earlier-boot' WHERE boot IS NOT NULL"),
+              "");
   }
 
   TempStore m_store;

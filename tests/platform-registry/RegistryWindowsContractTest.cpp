@@ -30,7 +30,8 @@ struct SRow {
 std::string Rc(LONG rc) { return "rc=" + std::to_string(rc); }
 
 std::string Word(const char* name, DWORD value) {
-  return std::string(" ") + name + "=" + (value == kUntouched ? "untouched" : std::to_string(value));
+  return std::string(" ") + name + "=" +
+         (value == kUntouched ? "untouched" : std::to_string(value));
 }
 
 // What a call left in an HKEY out-parameter, as far as a caller can tell.
@@ -106,8 +107,8 @@ TEST_F(RegistryWindowsContractTest, PredefinedKeysAreKnownByTheirLow32Bits) {
          return Rc(set) + " " + Rc(query) + Word("value", value);
        },
        "rc=0 rc=0 value=5"},
-      {"RegCloseKey(HKLM zero-extended)",
-       [] { return Rc(RegCloseKey(FromBits(0x80000002u))); }, "rc=0"},
+      {"RegCloseKey(HKLM zero-extended)", [] { return Rc(RegCloseKey(FromBits(0x80000002u))); },
+       "rc=0"},
   });
 }
 
@@ -235,7 +236,8 @@ std::string EnumValue(DWORD index, DWORD nameCapacity, DWORD dataCapacity) {
   DWORD size = dataCapacity;
   const LONG rc = RegEnumValueA(key, index, name, &count, nullptr, &type, data, &size);
   RegCloseKey(key);
-  const std::string nameText = name[0] == '#' ? "untouched" : Shown(name, strnlen(name, sizeof name));
+  const std::string nameText =
+      name[0] == '#' ? "untouched" : Shown(name, strnlen(name, sizeof name));
   const std::string dataText = data[0] == '#' ? "untouched" : Shown(data, size);
   return Rc(rc) + " name=" + nameText + Word("count", count) + Word("type", type) +
          Word("size", size) + " data=" + dataText;
@@ -305,8 +307,8 @@ std::string SetStringOfSize(DWORD type, const char* text, DWORD size) {
   RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(&data[0]), &filled);
   std::string again(size, '#');
   DWORD asFirstGiven = size;
-  const LONG query =
-      RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(&again[0]), &asFirstGiven);
+  const LONG query = RegQueryValueExA(key, "Text", nullptr, nullptr,
+                                      reinterpret_cast<BYTE*>(&again[0]), &asFirstGiven);
   RegCloseKey(key);
   return Rc(set) + Word("size", reported) + " data=" + Shown(data.data(), data.size()) +
          " query-of-" + std::to_string(size) + ":" + Rc(query);
@@ -323,7 +325,8 @@ TEST_F(RegistryWindowsContractTest, StringOneByteShortKeepsItsTerminator) {
        "rc=0 size=4 data=abc\\0 query-of-4:rc=0"},
       {"RegSetValueExA(REG_SZ, \"abcd\", 3)", [] { return SetStringOfSize(REG_SZ, "abcd", 3); },
        "rc=0 size=3 data=abc query-of-3:rc=0"},
-      {"RegSetValueExA(REG_BINARY, \"abc\", 3)", [] { return SetStringOfSize(REG_BINARY, "abc", 3); },
+      {"RegSetValueExA(REG_BINARY, \"abc\", 3)",
+       [] { return SetStringOfSize(REG_BINARY, "abc", 3); },
        "rc=0 size=3 data=abc query-of-3:rc=0"},
   });
 }
@@ -344,7 +347,8 @@ TEST_F(RegistryWindowsContractTest, ValuesEnumerateInTheOrderTheyWereMade) {
   Check({
       {"RegEnumValueA(0..) after Alpha, zeta, Mid", [] { return ValuesAfter([](HKEY) {}); },
        "values=Alpha,zeta,Mid"},
-      {"RegSetValueExA(ZETA) again", [] { return ValuesAfter([](HKEY key) { SetDword(key, "ZETA", 9); }); },
+      {"RegSetValueExA(ZETA) again",
+       [] { return ValuesAfter([](HKEY key) { SetDword(key, "ZETA", 9); }); },
        "values=Alpha,zeta,Mid"},
       {"RegDeleteValueA(Alpha), RegSetValueExA(Alpha)",
        [] {
@@ -376,7 +380,8 @@ std::string CreateInTurn(const std::vector<std::pair<const char*, DWORD>>& creat
     outcome = Rc(rc) + Result(result) + Word("disposition", disposition);
     if (rc == ERROR_SUCCESS) RegCloseKey(result);
   }
-  if (probe) outcome += std::string(" ") + probe + (Exists(contract, probe) ? "=exists" : "=absent");
+  if (probe)
+    outcome += std::string(" ") + probe + (Exists(contract, probe) ? "=exists" : "=absent");
   RegCloseKey(contract);
   return outcome;
 }
@@ -384,13 +389,19 @@ std::string CreateInTurn(const std::vector<std::pair<const char*, DWORD>>& creat
 TEST_F(RegistryWindowsContractTest, VolatileKeysHaveOnlyVolatileSubkeys) {
   Check({
       {"RegCreateKeyExA(Vol, REG_OPTION_VOLATILE)",
-       [] { return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}}); },
+       [] {
+         return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}});
+       },
        "rc=0 result=new disposition=1"},
       {"RegCreateKeyExA(Vol\\Child) below a volatile Vol",
-       [] { return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol\\Child", 0}}); },
+       [] {
+         return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol\\Child", 0}});
+       },
        "rc=1021 result=null disposition=untouched"},
       {"RegCreateKeyExA(Vol\\A\\B) below a volatile Vol",
-       [] { return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol\\A\\B", 0}}, "Vol\\A"); },
+       [] {
+         return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol\\A\\B", 0}}, "Vol\\A");
+       },
        "rc=1021 result=null disposition=untouched Vol\\A=absent"},
       {"RegCreateKeyExA(Vol\\Child, REG_OPTION_VOLATILE) below a volatile Vol",
        [] {
@@ -398,13 +409,19 @@ TEST_F(RegistryWindowsContractTest, VolatileKeysHaveOnlyVolatileSubkeys) {
        },
        "rc=0 result=new disposition=1"},
       {"RegCreateKeyExA(New\\Deeper, REG_OPTION_VOLATILE), then New\\Other",
-       [] { return CreateInTurn({{"New\\Deeper", REG_OPTION_VOLATILE}, {"New\\Other", 0}}); },
+       [] {
+         return CreateInTurn({{"New\\Deeper", REG_OPTION_VOLATILE}, {"New\\Other", 0}});
+       },
        "rc=1021 result=null disposition=untouched"},
       {"RegCreateKeyExA(Vol) again without the option",
-       [] { return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol", 0}}); },
+       [] {
+         return CreateInTurn({{"Vol", REG_OPTION_VOLATILE}, {"Vol", 0}});
+       },
        "rc=0 result=new disposition=2"},
       {"RegCreateKeyExA(Sub, REG_OPTION_VOLATILE) of a key that exists",
-       [] { return CreateInTurn({{"Sub", REG_OPTION_VOLATILE}, {"Sub\\Kept", 0}}); },
+       [] {
+         return CreateInTurn({{"Sub", REG_OPTION_VOLATILE}, {"Sub\\Kept", 0}});
+       },
        "rc=0 result=new disposition=1"},
   });
 }

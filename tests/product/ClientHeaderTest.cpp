@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <orvane/ModuleLogger.hpp>
 #include <orvane/orvane.h>
 #include <orvane/platform/com.h>
+#include <orvane/ModuleLogger.hpp>
 
 #include "ProcessRunner.h"
 #include "RegisteredStore.h"
@@ -82,7 +82,8 @@ TEST_F(ClientHeaderTest, TheInlineCheckAnswersAsTheObjectDoes) {
     settings::SetDword(settings::ModuleKey("Billing", "netio"), "DefaultLogLevel", level);
     ASSERT_EQ(log.Reload(), S_OK);
     for (int at = -1; at <= 46; ++at)
-      EXPECT_EQ(log.IsSuppressed(at), log.get()->IsSuppressed(at)) << "module level " << level << ", level " << at;
+      EXPECT_EQ(log.IsSuppressed(at), log.get()->IsSuppressed(at))
+          << "module level " << level << ", level " << at;
   }
   settings::SetOutputType(settings::kRoot, OutputType::None);
   ASSERT_EQ(log.Reload(), S_OK);
@@ -106,7 +107,8 @@ TEST(ClientHeaderFirstUse, AHelperMadeBeforeRegistrationWorksOnceRegistered) {
   log->Log(20, "first use");
   EXPECT_TRUE(log->ok()) << std::hex << log->status();
   log.reset();
-  EXPECT_NE(console.Text().find("[#Error    Billing(netio)] first use\n"), std::string::npos) << console.Text();
+  EXPECT_NE(console.Text().find("[#Error    Billing(netio)] first use\n"), std::string::npos)
+      << console.Text();
   CoFreeUnusedLibraries();
 }
 
@@ -120,10 +122,12 @@ TEST(ClientHeaderFirstUse, OnAThreadWithoutComTheHelperBringsAndBalancesIt) {
     orvane::ModuleLogger log("netio", "Billing");
     log.Log(20, "without COM");
     EXPECT_TRUE(log.ok()) << std::hex << log.status();
-    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK) << "the helper left COM initialised";
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK)
+        << "the helper left COM initialised";
     CoUninitialize();
   }).join();
-  EXPECT_NE(console.Text().find("Billing(netio)] without COM\n"), std::string::npos) << console.Text();
+  EXPECT_NE(console.Text().find("Billing(netio)] without COM\n"), std::string::npos)
+      << console.Text();
   CoFreeUnusedLibraries();
 }
 
@@ -133,7 +137,8 @@ std::set<std::string> MacrosOf(const std::string& source) {
   ProcessRunner runner;
   runner.SetEnv("CXX", ORVANE_TEST_CXX);
   runner.SetEnv("INCLUDES", "-I" + SourcePath("include") + " -I" + SourcePath("platform/include"));
-  const ProcessResult result = runner.Run({"bash", "-c", "\"$CXX\" -std=c++17 $INCLUDES -dM -E -x c++ -"}, source);
+  const ProcessResult result =
+      runner.Run({"bash", "-c", "\"$CXX\" -std=c++17 $INCLUDES -dM -E -x c++ -"}, source);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   std::set<std::string> names;
   std::istringstream lines(result.out);
@@ -159,11 +164,13 @@ std::string StandardIncludesOf(const std::vector<std::string>& headers) {
 }
 
 TEST(ClientHeaderIsClean, ItDefinesNoMacro) {
-  const std::string standard = StandardIncludesOf(
-      {"include/orvane/ModuleLogger.hpp", "include/orvane/LoggerInterfaces.h", "platform/include/orvane/platform/ComBase.h"});
+  const std::string standard =
+      StandardIncludesOf({"include/orvane/ModuleLogger.hpp", "include/orvane/LoggerInterfaces.h",
+                          "platform/include/orvane/platform/ComBase.h"});
   ASSERT_NE(standard.find("#include <atomic>"), std::string::npos) << standard;
   const std::set<std::string> baseline = MacrosOf(standard);
-  const std::set<std::string> withHeader = MacrosOf(standard + "#include <orvane/ModuleLogger.hpp>\n");
+  const std::set<std::string> withHeader =
+      MacrosOf(standard + "#include <orvane/ModuleLogger.hpp>\n");
   std::vector<std::string> added;
   for (const std::string& name : withHeader)
     if (baseline.count(name) == 0) added.push_back(name);
@@ -181,7 +188,8 @@ TEST(ClientHeaderIsClean, AClientWithNamesOfItsOwnAndANamespaceScopeLoggerRuns) 
   const ProcessResult result = ProcessRunner().Run({BuildPath("tests/orvane-clean-client")});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   for (const char* text : {"] before main\n", "] from main: 1\n", "] from a thread\n"})
-    EXPECT_NE(result.out.find(std::string("[#Error    Billing(netio)") + text), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(std::string("[#Error    Billing(netio)") + text), std::string::npos)
+        << result.out;
 }
 
 TEST_F(ClientHeaderTest, LogfWritesALongLineWhole) {

@@ -41,7 +41,8 @@ std::string ReplaceOnce(std::string text, const std::string& from, const std::st
 class CDaemon {
  public:
   ~CDaemon() { CRsyslog::EndDaemon(m_pid, SIGTERM); }
-  bool Start(const std::string& configuration, const std::string& directory, const std::string& ready) {
+  bool Start(const std::string& configuration, const std::string& directory,
+             const std::string& ready) {
     m_pid = CRsyslog::StartDaemon(configuration, directory, ready, &m_error);
     return m_pid > 0;
   }
@@ -72,7 +73,8 @@ TEST(CollectorRecipe, AnEventReachesTheCentralServerWhole) {
 
   RegisteredStore store;
   const std::string directory = store.Store().Directory();
-  const std::string centralDirectory = directory + "/central", localDirectory = directory + "/local";
+  const std::string centralDirectory = directory + "/central",
+                    localDirectory = directory + "/local";
   ASSERT_EQ(mkdir(centralDirectory.c_str(), 0700), 0);
   ASSERT_EQ(mkdir(localDirectory.c_str(), 0700), 0);
 
@@ -82,7 +84,8 @@ TEST(CollectorRecipe, AnEventReachesTheCentralServerWhole) {
   ASSERT_TRUE(collector.Start(
       "global(workDirectory=\"" + centralDirectory + "\")\n" +
           ReplaceOnce(ReplaceOnce(central, "port=\"514\"",
-                                  "address=\"127.0.0.1\" port=\"0\" listenPortFileName=\"" + portFile + "\""),
+                                  "address=\"127.0.0.1\" port=\"0\" listenPortFileName=\"" +
+                                      portFile + "\""),
                       "/var/log/fleet.log", centralDirectory + "/fleet.log"),
       centralDirectory, portFile))
       << collector.Error();
@@ -98,8 +101,10 @@ TEST(CollectorRecipe, AnEventReachesTheCentralServerWhole) {
   const std::string orvaneSocket = localDirectory + "/orvane-syslog.sock";
   CDaemon forwarder;
   ASSERT_TRUE(forwarder.Start(
-      "global(workDirectory=\"" + localDirectory + "\")\n"
-      "module(load=\"imuxsock\" SysSock.Name=\"" + localDirectory + "/dev-log\")\n" +
+      "global(workDirectory=\"" + localDirectory +
+          "\")\n"
+          "module(load=\"imuxsock\" SysSock.Name=\"" +
+          localDirectory + "/dev-log\")\n" +
           ReplaceOnce(ReplaceOnce(ReplaceOnce(local, socket[1].str(), orvaneSocket),
                                   "target=\"logs.example.com\"", "target=\"127.0.0.1\""),
                       "port=\"514\"", "port=\"" + port + "\""),
@@ -112,8 +117,8 @@ TEST(CollectorRecipe, AnEventReachesTheCentralServerWhole) {
   settings::SetString(kService, "SocketPath", orvaneSocket);
   settings::SetDword(settings::ApplicationKey("Billing"), "OutputLoggerType", 2);
   const std::string text = "gateway \"10.0.0.7\" unreachable [retry 3] \\ caf\xc3\xa9";
-  const ProcessResult logged =
-      ProcessRunner().Run({BuildPath("bin/orvane-log"), "-a", "Billing", "-m", "netio", "-l", "Error", text});
+  const ProcessResult logged = ProcessRunner().Run(
+      {BuildPath("bin/orvane-log"), "-a", "Billing", "-m", "netio", "-l", "Error", text});
   ASSERT_EQ(logged.exitCode, 0) << logged.err;
 
   const std::regex line(

@@ -37,9 +37,11 @@ TEST(Demo, BillingFollowsTheOperatorFromConsoleToFile) {
   ASSERT_EQ(demo.exitCode, 0) << demo.out << demo.err;
 
   // Before the switch the console had every module.
-  const std::string console = demo.out.substr(0, demo.out.find("==> The operator switches Billing's output"));
+  const std::string console =
+      demo.out.substr(0, demo.out.find("==> The operator switches Billing's output"));
   for (const char* module : {"Billing(netio)]", "Billing(invoices)]", "Billing(payments)]"})
-    EXPECT_NE(console.find(module), std::string::npos) << module << " missing on the console:\n" << console;
+    EXPECT_NE(console.find(module), std::string::npos) << module << " missing on the console:\n"
+                                                       << console;
 
   const std::string logFile = work.File("billing.log");
   EXPECT_NE(demo.out.find("==> Billing's file is " + logFile), std::string::npos) << demo.out;

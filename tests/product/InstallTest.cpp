@@ -50,7 +50,9 @@ TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
   )sh");
   ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
   // The file named with the major version alone, whose path upgrades keep.
-  EXPECT_NE(installed.out.find("registered: " + prefix + "/" ORVANE_TEST_LIBDIR "/liborvane.so.1\n"), std::string::npos)
+  EXPECT_NE(
+      installed.out.find("registered: " + prefix + "/" ORVANE_TEST_LIBDIR "/liborvane.so.1\n"),
+      std::string::npos)
       << installed.out;
 
   const std::string expected =
@@ -60,7 +62,8 @@ TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
   const size_t byPkgConfig = installed.out.find("--- by-pkg-config\n");
   ASSERT_NE(byCmake, std::string::npos);
   ASSERT_NE(byPkgConfig, std::string::npos);
-  EXPECT_NE(installed.out.substr(byCmake, byPkgConfig - byCmake).find(expected), std::string::npos) << installed.out;
+  EXPECT_NE(installed.out.substr(byCmake, byPkgConfig - byCmake).find(expected), std::string::npos)
+      << installed.out;
   EXPECT_NE(installed.out.substr(byPkgConfig).find(expected), std::string::npos) << installed.out;
   // Level 40 is above Billing's default level 35.
   EXPECT_EQ(installed.out.find("retry in"), std::string::npos) << installed.out;

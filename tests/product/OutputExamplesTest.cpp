@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <map>
-#include <vector>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ std::map<std::string, std::string> ReadmeOutputExamples() {
     const std::string label = line.substr(0, colon);
     const std::string example = line.substr(line.find_first_not_of(' ', colon + 1));
     if (label[0] != ' ') section = label.substr(0, label.find(','));
-    examples[label[0] == ' ' ? section + " " + label.substr(label.find_first_not_of(' ')) : section] = example;
+    examples[label[0] == ' ' ? section + " " + label.substr(label.find_first_not_of(' '))
+                             : section] = example;
   }
   return examples;
 }
@@ -57,9 +58,11 @@ std::regex Pattern(std::string example) {
       {R"(09:05:00\.999)", R"(\d\d:\d\d:\d\d\.\d{3})"},
       {"1a2c", "[0-9a-f]+"},
       {" myhost Billing 4242 ", R"( \S+ Billing \d+ )"},
-      {R"(Mar  2 14:03:07 Billing\[4242\])", R"([A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d Billing\[\d+\])"},
+      {R"(Mar  2 14:03:07 Billing\[4242\])",
+       R"([A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d Billing\[\d+\])"},
   };
-  for (const auto& [from, to] : open) pattern = std::regex_replace(pattern, std::regex(Escaped(from)), to);
+  for (const auto& [from, to] : open)
+    pattern = std::regex_replace(pattern, std::regex(Escaped(from)), to);
   // A file line's number is its place in the process's numbering.
   pattern = std::regex_replace(pattern, std::regex(R"(^\d+\t)"), R"(\d+\t)");
   return std::regex("^" + pattern + "$");
@@ -115,7 +118,8 @@ class OutputExamplesTest : public ::testing::Test {
     settings::SetOutputType(settings::kRoot, type);
     settings::SetDword(settings::kRoot, "Timestamp", timestamp);
     settings::SetDword(settings::kRoot, "ThreadID", threadId);
-    return ProcessRunner().Run({BuildPath("bin/orvane-log"), "-a", "Billing", "-m", "netio", "-l", "Info", "connected"});
+    return ProcessRunner().Run(
+        {BuildPath("bin/orvane-log"), "-a", "Billing", "-m", "netio", "-l", "Info", "connected"});
   }
 
   RegisteredStore m_store;
@@ -139,12 +143,14 @@ TEST_F(OutputExamplesTest, ConsoleFileAndDebuggerLinesLookAsTheReadmeShows) {
     ASSERT_EQ(m_examples.count(c.label), 1u) << "README has no example for " << c.label;
     const ProcessResult result = LogConnected(c.type, c.timestamp, c.threadId);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::string written =
-        c.type == OutputType::Console    ? result.out
-        : c.type == OutputType::Debugger ? result.err
-                                         : files::ReadFile(m_store.Store().File("billing.log"));
+    const std::string written = c.type == OutputType::Console ? result.out
+                                : c.type == OutputType::Debugger
+                                    ? result.err
+                                    : files::ReadFile(m_store.Store().File("billing.log"));
     EXPECT_TRUE(AnyLineMatches(written, Pattern(m_examples[c.label])))
-        << c.label << ": README shows\n" << m_examples[c.label] << "\nwritten:\n" << written;
+        << c.label << ": README shows\n"
+        << m_examples[c.label] << "\nwritten:\n"
+        << written;
   }
 }
 
@@ -180,7 +186,9 @@ TEST_F(OutputExamplesTest, TheSystemLogGetsWhatTheReadmeShowsInEachFormat) {
       received += (journal ? ShownFields(datagram) : datagram) + "\n";
     }
     EXPECT_TRUE(AnyLineMatches(received, Pattern(m_examples[c.label])))
-        << c.format << ": README shows\n" << m_examples[c.label] << "\nreceived:\n" << received;
+        << c.format << ": README shows\n"
+        << m_examples[c.label] << "\nreceived:\n"
+        << received;
   }
 }
 

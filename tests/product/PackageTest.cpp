@@ -37,23 +37,27 @@ class PackageTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!SanitizerFlags().empty()) GTEST_SKIP() << "the package is built without sanitizers: see the plain build";
+    if (!SanitizerFlags().empty())
+      GTEST_SKIP() << "the package is built without sanitizers: see the plain build";
     ASSERT_EQ(s_built.exitCode, 0) << s_built.err;
   }
 
   // dpkg on the throw-away root, which gets a dpkg database of its own on first use.
   static ProcessResult Dpkg(const std::string& arguments) {
     return s_runner->Shell(
-        "mkdir -p \"$ROOT\"/var/lib/dpkg/info \"$ROOT\"/var/lib/dpkg/updates \"$ROOT\"/var/lib/dpkg/triggers\n"
+        "mkdir -p \"$ROOT\"/var/lib/dpkg/info \"$ROOT\"/var/lib/dpkg/updates "
+        "\"$ROOT\"/var/lib/dpkg/triggers\n"
         "touch \"$ROOT\"/var/lib/dpkg/status \"$ROOT\"/var/lib/dpkg/available\n"
-        "dpkg --root=\"$ROOT\" --log=/dev/null --force-script-chrootless --force-depends --force-not-root " +
+        "dpkg --root=\"$ROOT\" --log=/dev/null --force-script-chrootless --force-depends "
+        "--force-not-root " +
         arguments + " 2>&1");
   }
   static std::string Root(const std::string& path) { return s_root->File("root") + path; }
   // A registry command on the root's store, with the root's own orvane-reg, or once the
   // package is gone the build's.
   static ProcessResult Reg(const std::string& arguments, bool installed = true) {
-    const std::string tool = installed ? "\"$ROOT/usr/bin/orvane-reg\"" : "'" + BuildPath("bin/orvane-reg") + "'";
+    const std::string tool =
+        installed ? "\"$ROOT/usr/bin/orvane-reg\"" : "'" + BuildPath("bin/orvane-reg") + "'";
     return s_runner->Shell("ORVANE_REGISTRY=\"$ROOT" + kStore + "\" " + tool + " " + arguments);
   }
 
@@ -69,7 +73,8 @@ ProcessResult PackageTest::s_built;
 std::string PackageTest::s_package;
 
 TEST_F(PackageTest, DeclaresItsRuntimeDependenciesAndNoDevelopmentPackages) {
-  const ProcessResult fields = s_runner->Run({"dpkg-deb", "-f", s_package, "Package", "Version", "Depends"});
+  const ProcessResult fields =
+      s_runner->Run({"dpkg-deb", "-f", s_package, "Package", "Version", "Depends"});
   ASSERT_EQ(fields.exitCode, 0) << fields.err;
   EXPECT_NE(fields.out.find("Package: orvane\n"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("Version: " ORVANE_TEST_VERSION "\n"), std::string::npos) << fields.out;
@@ -103,8 +108,10 @@ TEST_F(PackageTest, HoldsVersionedLibrariesToolsDocsAndTheMachineWideFiles) {
       "./etc/environment.d/90-orvane.conf",
       "./etc/systemd/system.conf.d/orvane.conf",
   };
-  for (const std::string& entry : expected) EXPECT_NE(listing.out.find(entry), std::string::npos) << entry;
-  EXPECT_TRUE(std::regex_search(listing.out, std::regex(R"(\ndrwxr-xr-x root/root +0 \S+ \S+ \./var/lib/orvane/\n)")))
+  for (const std::string& entry : expected)
+    EXPECT_NE(listing.out.find(entry), std::string::npos) << entry;
+  EXPECT_TRUE(std::regex_search(
+      listing.out, std::regex(R"(\ndrwxr-xr-x root/root +0 \S+ \S+ \./var/lib/orvane/\n)")))
       << listing.out;
   // Nothing of the build's tests or benchmarks.
   EXPECT_EQ(listing.out.find("test"), std::string::npos) << listing.out;
@@ -121,35 +128,47 @@ TEST_F(PackageTest, InstallsRegistersAndAClientLogsThroughIt) {
   ASSERT_EQ(stat(Root("/var/lib/orvane").c_str(), &store), 0);
   EXPECT_EQ(store.st_mode & 07777, 0755u);
   const ProcessResult registered = Reg("query 'HKCR\\CLSID' /s");
-  EXPECT_NE(registered.out.find(Root("/usr/lib/" ORVANE_TEST_MULTIARCH "/liborvane.so.1\n")), std::string::npos)
-      << registered.out;
-  EXPECT_NE(registered.out.find(Root("/usr/lib/" ORVANE_TEST_MULTIARCH "/liborvane-eventsvc.so.1\n")),
+  EXPECT_NE(registered.out.find(Root("/usr/lib/" ORVANE_TEST_MULTIARCH "/liborvane.so.1\n")),
             std::string::npos)
+      << registered.out;
+  EXPECT_NE(
+      registered.out.find(Root("/usr/lib/" ORVANE_TEST_MULTIARCH "/liborvane-eventsvc.so.1\n")),
+      std::string::npos)
       << registered.out;
 
   // Every kind of process is pointed at the store; a store chosen already is kept.
   const ProcessResult environment = s_runner->Shell(
       "env -i sh -c \". '$ROOT/etc/profile.d/orvane.sh'; echo \\$ORVANE_REGISTRY\"\n"
-      "env -i ORVANE_REGISTRY=/mine sh -c \". '$ROOT/etc/profile.d/orvane.sh'; echo \\$ORVANE_REGISTRY\"\n"
-      "grep -h ORVANE_REGISTRY \"$ROOT/etc/environment.d/90-orvane.conf\" \"$ROOT/etc/systemd/system.conf.d/orvane.conf\"");
+      "env -i ORVANE_REGISTRY=/mine sh -c \". '$ROOT/etc/profile.d/orvane.sh'; echo "
+      "\\$ORVANE_REGISTRY\"\n"
+      "grep -h ORVANE_REGISTRY \"$ROOT/etc/environment.d/90-orvane.conf\" "
+      "\"$ROOT/etc/systemd/system.conf.d/orvane.conf\"");
   EXPECT_EQ(environment.out, kStore + "\n/mine\nORVANE_REGISTRY=${ORVANE_REGISTRY:-" + kStore +
                                  "}\nDefaultEnvironment=ORVANE_REGISTRY=" + kStore + "\n");
 
   // The client finds everything through the root's orvane.pc alone (no ACE.pc reachable),
   // and links the platform library by its SONAME, not ACE.
-  ASSERT_EQ(Reg("add 'HKLM\\Software\\Vantrel\\Logging\\EventService' /v SocketPath /d \"$ROOT/nobody.sock\" /f")
-                .exitCode, 0);
-  ASSERT_EQ(Reg("add 'HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings' /f").exitCode, 0);
-  ASSERT_EQ(Reg("add 'HKLM\\Software\\Vantrel\\Logging\\Orvane' /v OutputLoggerType /t REG_DWORD /d 1 /f").exitCode, 0);
+  ASSERT_EQ(Reg("add 'HKLM\\Software\\Vantrel\\Logging\\EventService' /v SocketPath /d "
+                "\"$ROOT/nobody.sock\" /f")
+                .exitCode,
+            0);
+  ASSERT_EQ(
+      Reg("add 'HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings' /f").exitCode, 0);
+  ASSERT_EQ(
+      Reg("add 'HKLM\\Software\\Vantrel\\Logging\\Orvane' /v OutputLoggerType /t REG_DWORD /d 1 /f")
+          .exitCode,
+      0);
   const ProcessResult client = s_runner->Shell(R"sh(
-    export PKG_CONFIG_LIBDIR="$ROOT/usr/lib/)sh" ORVANE_TEST_MULTIARCH R"sh(/pkgconfig" PKG_CONFIG_PATH=
+    export PKG_CONFIG_LIBDIR="$ROOT/usr/lib/)sh" ORVANE_TEST_MULTIARCH
+                                               R"sh(/pkgconfig" PKG_CONFIG_PATH=
     g++ -std=c++17 "$ROOT/usr/share/orvane/example/netio.cpp" $(pkg-config --cflags --libs orvane) \
         -Wl,-rpath,"$(pkg-config --variable=libdir orvane)" -o "$ROOT/netio"
     objdump -p "$ROOT/netio" | grep NEEDED | grep -i -e orvane -e ace
     ORVANE_REGISTRY="$ROOT/var/lib/orvane/registry.db" "$ROOT/netio"
   )sh");
   ASSERT_EQ(client.exitCode, 0) << client.out << client.err;
-  EXPECT_NE(client.out.find("NEEDED               liborvane-platform.so.1\n"), std::string::npos) << client.out;
+  EXPECT_NE(client.out.find("NEEDED               liborvane-platform.so.1\n"), std::string::npos)
+      << client.out;
   EXPECT_EQ(client.out.find("ACE"), std::string::npos) << client.out;
   EXPECT_NE(client.out.find("[#Error    Billing(netio)] connection refused\n"
                             "[#Info     Billing(netio)] 3 invoices sent\n"),

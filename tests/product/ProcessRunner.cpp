@@ -21,7 +21,8 @@ class TempFile {
     const int fd = mkstemp(pattern);
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     m_path = pattern;
-    if (!content.empty() && write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+    if (!content.empty() &&
+        write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
       throw std::runtime_error("cannot write " + m_path);
     close(fd);
   }
@@ -36,14 +37,19 @@ class TempFile {
 
 std::string EnvOrThrow(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') throw std::runtime_error(std::string(name) + " is not set");
+  if (value == nullptr || *value == '\0')
+    throw std::runtime_error(std::string(name) + " is not set");
   return value;
 }
 
 }  // namespace
 
-std::string BuildPath(const std::string& relative) { return EnvOrThrow("ORVANE_BUILD_DIR") + "/" + relative; }
-std::string SourcePath(const std::string& relative) { return EnvOrThrow("ORVANE_SOURCE_DIR") + "/" + relative; }
+std::string BuildPath(const std::string& relative) {
+  return EnvOrThrow("ORVANE_BUILD_DIR") + "/" + relative;
+}
+std::string SourcePath(const std::string& relative) {
+  return EnvOrThrow("ORVANE_SOURCE_DIR") + "/" + relative;
+}
 
 std::vector<std::string> ProcessRunner::Environment() const {
   std::vector<std::string> result;
@@ -56,7 +62,8 @@ std::vector<std::string> ProcessRunner::Environment() const {
   return result;
 }
 
-ProcessResult ProcessRunner::Run(const std::vector<std::string>& argv, const std::string& input) const {
+ProcessResult ProcessRunner::Run(const std::vector<std::string>& argv,
+                                 const std::string& input) const {
   TempFile in(input), out, err;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -11,9 +11,9 @@
 //             compiles can link the instrumented libraries.
 //   ```cpp    the developer's example: compiled against the installation and run.
 //   ```shell  the Makefile's front door (make run, make test, ...): each line is one make
-//             command, maybe after sudo; the test checks that make knows it (make -n). They run for real
-//             elsewhere: make run's script in product-demo-test, make install's cmake --install
-//             in product-install-test and here, the suites in CI (.ci/run).
+//             command, maybe after sudo; the test checks that make knows it (make -n). They run for
+//             real elsewhere: make run's script in product-demo-test, make install's cmake
+//             --install in product-install-test and here, the suites in CI (.ci/run).
 //   ```output  what the ```sh block just before it prints on standard output, line for line,
 //             with the same mapping of paths; "..." in a line stands for any text (times,
 //             thread ids, the reader's home).
@@ -75,14 +75,17 @@ std::string BlockOutput(const std::string& out, size_t block) {
 }
 
 // Each expected line matches one printed line, in order, "..." matching any text.
-void ExpectPrinted(const std::string& printed, const std::string& expected, const std::string& commands) {
+void ExpectPrinted(const std::string& printed, const std::string& expected,
+                   const std::string& commands) {
   std::istringstream printedLines(printed), expectedLines(expected);
   std::string got, want;
   int line = 0;
   while (std::getline(expectedLines, want)) {
     ++line;
     if (!std::getline(printedLines, got)) {
-      ADD_FAILURE() << "line " << line << " missing: " << want << "\nprinted:\n" << printed << "\nby:\n" << commands;
+      ADD_FAILURE() << "line " << line << " missing: " << want << "\nprinted:\n"
+                    << printed << "\nby:\n"
+                    << commands;
       return;
     }
     std::string pattern;
@@ -95,10 +98,12 @@ void ExpectPrinted(const std::string& printed, const std::string& expected, cons
         pattern += want[at++];
       }
     }
-    EXPECT_TRUE(std::regex_match(got, std::regex(pattern))) << "line " << line << ": " << got << "\nexpected: " << want
-                                                            << "\nby:\n" << commands;
+    EXPECT_TRUE(std::regex_match(got, std::regex(pattern)))
+        << "line " << line << ": " << got << "\nexpected: " << want << "\nby:\n"
+        << commands;
   }
-  if (std::getline(printedLines, got)) ADD_FAILURE() << "printed more: " << got << "\nby:\n" << commands;
+  if (std::getline(printedLines, got))
+    ADD_FAILURE() << "printed more: " << got << "\nby:\n" << commands;
 }
 
 class ReadmeTest : public ::testing::Test {
@@ -137,8 +142,8 @@ class ReadmeTest : public ::testing::Test {
   }
 
   ProcessResult Install() const {
-    return m_runner.Shell("cmake --install '" + BuildPath("") + "' --prefix '" + m_root.File("usr/local") +
-                          "' >/dev/null && mkdir -p home etc/rsyslog.d");
+    return m_runner.Shell("cmake --install '" + BuildPath("") + "' --prefix '" +
+                          m_root.File("usr/local") + "' >/dev/null && mkdir -p home etc/rsyslog.d");
   }
 
   TempStore m_root;  // also the store the test's own process would use
@@ -161,17 +166,22 @@ TEST_F(ReadmeTest, EveryShellBlockRunsAgainstAnInstallation) {
       "orvane-regsvr() {\n"
       "  command orvane-regsvr \"$@\" || return\n"
       "  orvane-reg add 'HKLM\\Software\\Vantrel\\Logging\\EventService' /v SocketPath /d '" +
-      m_root.File("nobody.sock") + "' /f >/dev/null\n"
+      m_root.File("nobody.sock") +
+      "' /f >/dev/null\n"
       "}\n"
-      "ORVANE_REGISTRY='" + store + "' orvane-reg add 'HKLM\\Software\\Vantrel\\Logging\\EventService' "
-      "/v SocketPath /d '" + m_root.File("nobody.sock") + "' /f >/dev/null\n";
+      "ORVANE_REGISTRY='" +
+      store +
+      "' orvane-reg add 'HKLM\\Software\\Vantrel\\Logging\\EventService' "
+      "/v SocketPath /d '" +
+      m_root.File("nobody.sock") + "' /f >/dev/null\n";
   const ProcessResult run = m_runner.Shell(prelude + Mapped(MarkedShellBlocks()));
   ASSERT_EQ(run.exitCode, 0) << "stdout:\n" << run.out << "\nstderr:\n" << run.err;
 
   int checked = 0;
   for (size_t i = 1; i < m_blocks.size(); ++i) {
     if (m_blocks[i].language != "output") continue;
-    ASSERT_EQ(m_blocks[i - 1].language, "sh") << "an output block follows no sh block:\n" << m_blocks[i].text;
+    ASSERT_EQ(m_blocks[i - 1].language, "sh") << "an output block follows no sh block:\n"
+                                              << m_blocks[i].text;
     ExpectPrinted(BlockOutput(run.out, i - 1), Mapped(m_blocks[i].text), m_blocks[i - 1].text);
     ++checked;
   }
@@ -183,16 +193,16 @@ TEST_F(ReadmeTest, TheDevelopersExampleCompilesAndLogs) {
   ASSERT_NE(example.find("orvane::ModuleLogger"), std::string::npos);
   const ProcessResult installed = Install();
   ASSERT_EQ(installed.exitCode, 0) << installed.err;
-  {
-    std::ofstream(m_root.File("example.cpp")) << example;
-  }
+  { std::ofstream(m_root.File("example.cpp")) << example; }
   m_runner.SetEnv("ORVANE_REGISTRY", m_root.File("store.db"));
   const ProcessResult run = m_runner.Shell(
       "command g++ -std=c++17 ${SANITIZE:-} example.cpp $(pkg-config --cflags --libs orvane) "
       "-Wl,-rpath,\"$(pkg-config --variable=libdir orvane)\" -o example\n"
       "orvane-regsvr /s \"$(pkg-config --variable=serverlibrary orvane)\"\n"
-      "orvane-reg add 'HKLM\\Software\\Vantrel\\Logging\\Orvane' /v OutputLoggerType /t REG_DWORD /d 1 /f >/dev/null\n"
-      "orvane-reg add 'HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings' /f >/dev/null\n"
+      "orvane-reg add 'HKLM\\Software\\Vantrel\\Logging\\Orvane' /v OutputLoggerType /t REG_DWORD "
+      "/d 1 /f >/dev/null\n"
+      "orvane-reg add 'HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings' /f "
+      ">/dev/null\n"
       "./example\n");
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("[#Error    Billing(netio)] connection refused\n"
@@ -210,8 +220,8 @@ TEST_F(ReadmeTest, EveryMakeCommandIsAFrontDoorTarget) {
     if (command.find_first_not_of(' ') == std::string::npos) continue;
     const size_t make = command.rfind("sudo ", 0) == 0 ? 5 : 0;
     ASSERT_EQ(command.compare(make, 5, "make "), 0) << "not a make command: " << line;
-    const ProcessResult known =
-        m_runner.Shell("make -n -C '" + SourcePath("") + "' " + command.substr(make + 5) + " >/dev/null");
+    const ProcessResult known = m_runner.Shell("make -n -C '" + SourcePath("") + "' " +
+                                               command.substr(make + 5) + " >/dev/null");
     EXPECT_EQ(known.exitCode, 0) << line << ": " << known.err;
     ++commands;
   }

@@ -43,7 +43,8 @@ TEST_P(ToolConventionsTest, HelpAndVersionGoToStandardOutputAndSucceed) {
   for (const std::string& help : helps) {
     const ProcessResult result = Run({help});
     EXPECT_EQ(result.exitCode, 0) << help;
-    EXPECT_EQ(result.out.rfind(std::string("Usage: ") + tool.name, 0), 0u) << help << ": " << result.out;
+    EXPECT_EQ(result.out.rfind(std::string("Usage: ") + tool.name, 0), 0u)
+        << help << ": " << result.out;
     EXPECT_EQ(result.err, "") << help;
   }
   const ProcessResult version = Run({"--version"});
@@ -64,15 +65,18 @@ TEST_P(ToolConventionsTest, AnUnknownOptionIsNamedOnStandardError) {
 std::set<std::string> Options(const std::string& help) {
   static const std::regex option(R"((?:^|[\s,\[|(])(--?[a-zA-Z][a-zA-Z0-9-]*|/[a-zA-Z0-9?]+|-\?))");
   std::set<std::string> found;
-  for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) found.insert((*it)[1]);
+  for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
+    found.insert((*it)[1]);
   return found;
 }
 
 TEST_P(ToolConventionsTest, TheManPageIsBuiltAndDocumentsEveryOptionOfTheHelp) {
   const Tool& tool = GetParam();
   const std::string page = files::ReadFile(BuildPath(std::string("man/") + tool.name + ".1"));
-  ASSERT_NE(page.find(std::string(".TH \"") + tool.name + "\" \"1\""), std::string::npos) << page.substr(0, 200);
-  std::string source = files::ReadFile(SourcePath(std::string("tools/") + tool.name + "/" + tool.name + ".1.scd"));
+  ASSERT_NE(page.find(std::string(".TH \"") + tool.name + "\" \"1\""), std::string::npos)
+      << page.substr(0, 200);
+  std::string source =
+      files::ReadFile(SourcePath(std::string("tools/") + tool.name + "/" + tool.name + ".1.scd"));
   source = std::regex_replace(source, std::regex(R"(\\(.))"), "$1");
 
   std::string help = Run({"--help"}).out;
@@ -83,7 +87,8 @@ TEST_P(ToolConventionsTest, TheManPageIsBuiltAndDocumentsEveryOptionOfTheHelp) {
   const std::set<std::string> options = Options(help);
   EXPECT_GE(options.size(), 3u) << help;
   for (const std::string& option : options)
-    EXPECT_NE(source.find("*" + option + "*"), std::string::npos) << tool.name << "(1) lacks " << option;
+    EXPECT_NE(source.find("*" + option + "*"), std::string::npos)
+        << tool.name << "(1) lacks " << option;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolConventionsTest, ::testing::ValuesIn(kTools),

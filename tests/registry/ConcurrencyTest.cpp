@@ -31,7 +31,8 @@ TEST_F(RegistryConcurrencyTest, LoggingWhileTheApplicationIsRenamedAndSettingsRe
     });
   }
   std::thread names([&] {
-    for (int i = 1; !done; ++i) renamer->RegisterApplication(("App-" + std::to_string(i % 50)).c_str());
+    for (int i = 1; !done; ++i)
+      renamer->RegisterApplication(("App-" + std::to_string(i % 50)).c_str());
   });
   for (auto& thread : threads) thread.join();
   done = true;
@@ -80,7 +81,8 @@ TEST_F(RegistryConcurrencyTest, RacingFirstCallsShareOneRegistry) {
       if (files::ReadFile(task.path().string() + "/comm") == "ThreadRun\n") return true;
     return false;
   };
-  for (int i = 0; i < 1000 && reloadThreadAlive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1000 && reloadThreadAlive(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(reloadThreadAlive()) << "stopped with the registry";
 }
 

@@ -28,7 +28,8 @@ class EventServiceStartTest : public RegistryTest {
     object->RegisterModule("netio");
     SetRootOutput(OutputType::EventService);
     EXPECT_EQ(object->Reload(), S_OK);
-    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Console)) << "type 2 has no effect";
+    EXPECT_EQ(registry.CurrentLogger(), registry.LoggerOfType(OutputType::Console))
+        << "type 2 has no effect";
     object->Release();
   }
 };

@@ -47,8 +47,10 @@ TEST_F(InlineLevelCheckConcurrencyTest, UnchangedSettingsReloadedNeverPartTheWor
   std::atomic<long> disagreements{0};
   WhileReloading([&](int) { netio->Reload(); },
                  [&] {
-                   for (int level = CheckedObject::kFirstLevel; level <= CheckedObject::kLastLevel; ++level)
-                     if (netio->IsSuppressed(level) == orvane::LevelWordWrites(word->load(std::memory_order_relaxed), level))
+                   for (int level = CheckedObject::kFirstLevel; level <= CheckedObject::kLastLevel;
+                        ++level)
+                     if (netio->IsSuppressed(level) ==
+                         orvane::LevelWordWrites(word->load(std::memory_order_relaxed), level))
                        ++disagreements;
                  });
   EXPECT_EQ(disagreements.load(), 0);
@@ -64,8 +66,10 @@ TEST_F(InlineLevelCheckConcurrencyTest, ChangingSettingsMoveTheWordOnlyWhereTheT
   std::atomic<long> wordsSeen{0};
   WhileReloading(
       [&](int i) {
-        if (i % 2 == 0) Settings(20, 40);
-        else Settings(35, 10);
+        if (i % 2 == 0)
+          Settings(20, 40);
+        else
+          Settings(35, 10);
         netio->Reload();
       },
       [&] {

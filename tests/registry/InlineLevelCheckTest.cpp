@@ -17,9 +17,13 @@ struct Case {
 
 std::string AppKey() { return settings::ApplicationKey("Billing"); }
 void Output(OutputType type) { settings::SetOutputType(settings::kRoot, type); }
-void Applications() { settings::CreateKey(std::string(settings::kRoot) + "\\Applications Settings"); }
+void Applications() {
+  settings::CreateKey(std::string(settings::kRoot) + "\\Applications Settings");
+}
 void AppLevel(DWORD level) { settings::SetDword(AppKey(), "DefaultLogLevel", level); }
-void NetioLevel(DWORD level) { settings::SetDword(settings::ModuleKey("Billing", "netio"), "DefaultLogLevel", level); }
+void NetioLevel(DWORD level) {
+  settings::SetDword(settings::ModuleKey("Billing", "netio"), "DefaultLogLevel", level);
+}
 
 // payments has no key of its own: it follows the application, netio its own level when set.
 const std::vector<Case>& Cases() {
@@ -27,32 +31,94 @@ const std::vector<Case>& Cases() {
       {"nothing set: the start's null output", [] {}, 0, 0},
       {"no Applications Settings: settings never apply", [] { Output(OutputType::Console); }, 0, 0},
       {"console, module below the application",
-       [] { Output(OutputType::Console); AppLevel(35); NetioLevel(10); }, 10, 35},
-      {"module level 0", [] { Output(OutputType::Console); AppLevel(20); NetioLevel(0); }, 0, 20},
-      {"application level 0", [] { Output(OutputType::Console); AppLevel(0); NetioLevel(42); }, 42, 0},
+       [] {
+         Output(OutputType::Console);
+         AppLevel(35);
+         NetioLevel(10);
+       },
+       10, 35},
+      {"module level 0",
+       [] {
+         Output(OutputType::Console);
+         AppLevel(20);
+         NetioLevel(0);
+       },
+       0, 20},
+      {"application level 0",
+       [] {
+         Output(OutputType::Console);
+         AppLevel(0);
+         NetioLevel(42);
+       },
+       42, 0},
       {"levels above 45 count as 45",
-       [] { Output(OutputType::Console); AppLevel(99); NetioLevel(0xFFFFFFFFu); }, 45, 45},
+       [] {
+         Output(OutputType::Console);
+         AppLevel(99);
+         NetioLevel(0xFFFFFFFFu);
+       },
+       45, 45},
       {"a module key without a level follows the application",
-       [] { Output(OutputType::Console); AppLevel(25); settings::CreateKey(settings::ModuleKey("Billing", "netio")); },
+       [] {
+         Output(OutputType::Console);
+         AppLevel(25);
+         settings::CreateKey(settings::ModuleKey("Billing", "netio"));
+       },
        25, 25},
-      {"output type 0 writes nothing", [] { Output(OutputType::None); AppLevel(35); NetioLevel(10); }, 0, 0},
+      {"output type 0 writes nothing",
+       [] {
+         Output(OutputType::None);
+         AppLevel(35);
+         NetioLevel(10);
+       },
+       0, 0},
       {"the application's own output over the root's",
-       [] { Output(OutputType::Console); settings::SetDword(AppKey(), "OutputLoggerType", 4); AppLevel(25); NetioLevel(30); },
+       [] {
+         Output(OutputType::Console);
+         settings::SetDword(AppKey(), "OutputLoggerType", 4);
+         AppLevel(25);
+         NetioLevel(30);
+       },
        30, 25},
       {"application type 5 takes the root's",
-       [] { Output(OutputType::Debugger); settings::SetDword(AppKey(), "OutputLoggerType", 5); AppLevel(15); }, 15, 15},
+       [] {
+         Output(OutputType::Debugger);
+         settings::SetDword(AppKey(), "OutputLoggerType", 5);
+         AppLevel(15);
+       },
+       15, 15},
       {"the event service's type without the service keeps the null output",
-       [] { Output(OutputType::EventService); AppLevel(35); }, 0, 0},
+       [] {
+         Output(OutputType::EventService);
+         AppLevel(35);
+       },
+       0, 0},
       {"an unknown application on the root output",
-       [] { Output(OutputType::Console); Applications(); }, 35, 35},
+       [] {
+         Output(OutputType::Console);
+         Applications();
+       },
+       35, 35},
       {"an unknown application silenced",
-       [] { Output(OutputType::Console); Applications(); settings::SetDword(settings::kRoot, "SuppressUnknownApplications", 1); },
+       [] {
+         Output(OutputType::Console);
+         Applications();
+         settings::SetDword(settings::kRoot, "SuppressUnknownApplications", 1);
+       },
        0, 0},
       {"a known application is not silenced",
-       [] { Output(OutputType::Console); AppLevel(12); settings::SetDword(settings::kRoot, "SuppressUnknownApplications", 1); },
+       [] {
+         Output(OutputType::Console);
+         AppLevel(12);
+         settings::SetDword(settings::kRoot, "SuppressUnknownApplications", 1);
+       },
        12, 12},
       {"a file that cannot be opened",
-       [] { Output(OutputType::File); settings::SetString(settings::kRoot, "OutputFilename", "/nonexistent-dir/x.log"); AppLevel(35); },
+       [] {
+         Output(OutputType::File);
+         settings::SetString(settings::kRoot, "OutputFilename", "/nonexistent-dir/x.log");
+         AppLevel(35);
+       },
        -1, -1},
   };
   return cases;

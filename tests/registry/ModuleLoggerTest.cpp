@@ -36,7 +36,8 @@ TEST_F(ModuleLoggerTest, NewObjectIsUnregisteredAndSilent) {
   CModuleLogger* object = new CModuleLogger(nullptr);
   IModuleLogger* logger = object->Interface();
   EXPECT_FALSE(logger->IsRegistered());
-  for (int level : {INT_MIN, -1, 0, 1, 35, 45, 46, INT_MAX}) EXPECT_TRUE(logger->IsSuppressed(level)) << level;
+  for (int level : {INT_MIN, -1, 0, 1, 35, 45, 46, INT_MAX})
+    EXPECT_TRUE(logger->IsSuppressed(level)) << level;
   OutputCapture out(STDOUT_FILENO);
   for (int level : {INT_MIN, 0, 1, 45, INT_MAX}) logger->Log(level, "nothing");
   EXPECT_EQ(out.Text(), "");

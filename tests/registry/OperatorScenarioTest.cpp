@@ -15,7 +15,8 @@ class OperatorScenarioTest : public RegistryTest {
   static void OperatorAdds(const std::string& arguments) {
     const char* build = std::getenv("ORVANE_BUILD_DIR");
     ASSERT_NE(build, nullptr);
-    const std::string command = std::string(build) + "/bin/orvane-reg add " + arguments + " >/dev/null";
+    const std::string command =
+        std::string(build) + "/bin/orvane-reg add " + arguments + " >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   static std::string Billing() {
@@ -43,8 +44,9 @@ TEST_F(OperatorScenarioTest, ConsoleThenFileThenLevelThenAnotherFile) {
   ASSERT_EQ(logger->Reload(), S_OK);
   logger->Log(30, "into a");
 
-  OperatorAdds("\"HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Billing\\netio\""
-           " /v DefaultLogLevel /t REG_DWORD /d 20 /f");
+  OperatorAdds(
+      "\"HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Billing\\netio\""
+      " /v DefaultLogLevel /t REG_DWORD /d 20 /f");
   ASSERT_EQ(logger->Reload(), S_OK);
   logger->Log(30, "now too detailed");
   logger->Log(20, "still an error");
@@ -81,7 +83,8 @@ TEST_F(OperatorScenarioTest, AChangeInTheFirstSecondIsFollowedWithoutAReload) {
   const auto registered = std::chrono::steady_clock::now();
   ASSERT_TRUE(logger->IsSuppressed(30));
   OperatorAdds(netio + " /v DefaultLogLevel /t REG_DWORD /d 40 /f");
-  ASSERT_LT(std::chrono::steady_clock::now() - registered, std::chrono::seconds(1)) << "too slow to test the first second";
+  ASSERT_LT(std::chrono::steady_clock::now() - registered, std::chrono::seconds(1))
+      << "too slow to test the first second";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (logger->IsSuppressed(30) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

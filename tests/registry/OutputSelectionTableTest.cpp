@@ -58,69 +58,88 @@ constexpr Load kUnknown = Load::Unknown;
 constexpr Load kSuppressed = Load::UnknownSuppressed;
 
 const Case kCases[] = {
-    {"a first load that reads no output changes nothing", true,
+    {"a first load that reads no output changes nothing",
+     true,
      {{kKnown, kNotRead, "", false, "event", "", ""}}},
-    {"settings as before write nothing", true,
+    {"settings as before write nothing",
+     true,
      {{kKnown, kConsole, "", true, "console", "event", "console"},
       {kKnown, kConsole, "", false, "console", "", ""}}},
-    {"a new file name alone announces on the same output and opens nothing", true,
+    {"a new file name alone announces on the same output and opens nothing",
+     true,
      {{kKnown, kConsole, "", true, "console", "event", "console"},
       {kKnown, kConsole, "a", true, "console", "console", "console"}}},
-    {"the null output takes the first notice only", true,
+    {"the null output takes the first notice only",
+     true,
      {{kKnown, kDebugger, "", true, "debugger", "event", "debugger"},
       {kKnown, kNone, "", true, "none", "debugger", "none"}}},
-    {"types without an output keep the current one and still announce", true,
+    {"types without an output keep the current one and still announce",
+     true,
      {{kKnown, kConsole, "", true, "console", "event", "console"},
       {kKnown, OutputTypeFromStored(7), "", true, "console", "console", "console"},
       {kKnown, OutputTypeFromStored(0xFFFFFFFBu), "", true, "console", "console", "console"},
       {kKnown, OutputType::UseRoot, "", true, "console", "console", "console"}}},
-    {"without the event service its type keeps the current output", false,
+    {"without the event service its type keeps the current output",
+     false,
      {{kKnown, kEvent, "", true, "none", "none", "none"},
       {kKnown, kConsole, "", true, "console", "none", "console"},
       {kKnown, kEvent, "", true, "console", "console", "console"}}},
-    {"the file opens at its first selection", true,
+    {"the file opens at its first selection",
+     true,
      {{kKnown, kConsole, "", true, "console", "event", "console"},
       {kKnown, kFile, "a", true, "file", "console", "a"}}},
-    {"a file selected again is not reopened, so not emptied", true,
+    {"a file selected again is not reopened, so not emptied",
+     true,
      {{kKnown, kFile, "a", true, "file", "event", "a"},
       {kKnown, kConsole, "a", true, "console", "a", "console"},
       {kKnown, kFile, "a", true, "file", "console", "a"}}},
-    {"a new name closes the old file and opens the new", true,
+    {"a new name closes the old file and opens the new",
+     true,
      {{kKnown, kFile, "a", true, "file", "event", "a"},
       {kKnown, kFile, "b", true, "file", "a", "b"}}},
-    {"a file that cannot be opened first keeps the output", true,
+    {"a file that cannot be opened first keeps the output",
+     true,
      {{kKnown, kConsole, "", true, "console", "event", "console"},
       {kKnown, kFile, "bad", true, "console", "console", "console"},
       {kKnown, kFile, "", true, "console", "console", "console"}}},
-    {"after a failed reopen the earlier file is appended to again", true,
+    {"after a failed reopen the earlier file is appended to again",
+     true,
      {{kKnown, kFile, "a", true, "file", "event", "a"},
       {kKnown, kFile, "bad", true, "file", "a", ""},
       {kKnown, kFile, "a", true, "file", "", "a"}}},
-    {"an empty name after a file was opened keeps the output", true,
+    {"an empty name after a file was opened keeps the output",
+     true,
      {{kKnown, kFile, "a", true, "file", "event", "a"},
       {kKnown, kFile, "", true, "file", "a", "a"}}},
-    {"an unknown application is silenced and comes back when its key appears", true,
+    {"an unknown application is silenced and comes back when its key appears",
+     true,
      {{kKnown, kConsole, "", true, "console", "event", "console"},
       {kSuppressed, kConsole, "", true, "none", "", ""},
       {kSuppressed, kConsole, "", false, "none", "", ""},
       {kKnown, kConsole, "", true, "console", "none", "console"},
       {kKnown, kConsole, "", false, "console", "", ""}}},
-    {"a silenced first load stays silent although it reads a new type", true,
+    {"a silenced first load stays silent although it reads a new type",
+     true,
      {{kSuppressed, kConsole, "", true, "none", "none", "none"}}},
-    {"clearing the suppression brings an unknown application back", true,
+    {"clearing the suppression brings an unknown application back",
+     true,
      {{kSuppressed, kConsole, "", true, "none", "none", "none"},
       {kUnknown, kConsole, "", true, "console", "none", "console"}}},
-    {"a key created while no type is set brings back the output a new process starts on", true,
+    {"a key created while no type is set brings back the output a new process starts on",
+     true,
      {{kSuppressed, kNotRead, "", true, "none", "", ""},
       {kKnown, kNotRead, "", true, "event", "none", "event"}}},
-    {"a change of output while silenced applies when the silence ends", true,
+    {"a change of output while silenced applies when the silence ends",
+     true,
      {{kKnown, kConsole, "", true, "console", "event", "console"},
       {kSuppressed, kDebugger, "", true, "none", "none", "none"},
       {kKnown, kDebugger, "", true, "debugger", "none", "debugger"}}},
-    {"a file chosen while silenced is written once the silence ends", true,
+    {"a file chosen while silenced is written once the silence ends",
+     true,
      {{kSuppressed, kFile, "a", true, "none", "none", "none"},
       {kKnown, kFile, "a", true, "file", "none", "a"}}},
-    {"an unknown application without suppression keeps its output", true,
+    {"an unknown application without suppression keeps its output",
+     true,
      {{kUnknown, kConsole, "", true, "console", "event", "console"},
       {kUnknown, kConsole, "", false, "console", "", ""}}},
 };
@@ -167,16 +186,18 @@ class OutputSelectionTableTest : public ::testing::Test {
   CRecordingLogger m_debugger{"debugger", m_lines};
   CApplicationName m_applicationName;
   CFileLogger m_file{m_applicationName};
-  std::map<std::string, CLogger*> m_names{{"none", &m_none}, {"console", &m_console},
-                                           {"event", &m_event}, {"debugger", &m_debugger},
-                                           {"file", &m_file}};
+  std::map<std::string, CLogger*> m_names{{"none", &m_none},
+                                          {"console", &m_console},
+                                          {"event", &m_event},
+                                          {"debugger", &m_debugger},
+                                          {"file", &m_file}};
 };
 
 TEST_F(OutputSelectionTableTest, SequencesOfLoads) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    COutputSelection selection(
-        OutputLoggers{&m_none, &m_console, c.eventService ? &m_event : nullptr, &m_file, &m_debugger});
+    COutputSelection selection(OutputLoggers{
+        &m_none, &m_console, c.eventService ? &m_event : nullptr, &m_file, &m_debugger});
     // What each file must hold: every notice routed to it, none lost to a reopen.
     std::map<std::string, std::vector<std::string>> expectedInFile{{"a", {}}, {"b", {}}};
     for (size_t index = 0; index < c.steps.size(); ++index) {
@@ -184,7 +205,7 @@ TEST_F(OutputSelectionTableTest, SequencesOfLoads) {
       SCOPED_TRACE("step " + std::to_string(index + 1));
       const size_t firstLine = m_lines.size();
       const std::map<std::string, std::vector<std::string>> before{{"a", FileTexts("a")},
-                                                                    {"b", FileTexts("b")}};
+                                                                   {"b", FileTexts("b")}};
       // Truncation is on throughout, so a file reopened when it should not be loses lines.
       const bool silenced = step.load == Load::UnknownSuppressed;
       EXPECT_EQ(selection.Select(OutputSettings{step.type, Path(step.file), true}, silenced),
@@ -199,7 +220,8 @@ TEST_F(OutputSelectionTableTest, SequencesOfLoads) {
         auto file = expectedInFile.find(notice.first);
         if (file != expectedInFile.end()) file->second.push_back(notice.second);
       }
-      for (const auto& file : expectedInFile) EXPECT_EQ(FileTexts(file.first), file.second) << file.first;
+      for (const auto& file : expectedInFile)
+        EXPECT_EQ(FileTexts(file.first), file.second) << file.first;
     }
     // Each case starts on fresh files.
     m_file.Open(Path("bad").c_str(), false);

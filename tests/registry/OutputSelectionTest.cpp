@@ -50,15 +50,20 @@ TEST_F(OutputSelectionTest, NothingChangedWritesNothing) {
 }
 
 TEST_F(OutputSelectionTest, TypesThatSelectNoLoggerKeepTheCurrentOneAndStillAnnounce) {
-  struct Case { OutputType type; const char* file; };
-  for (const Case& c : {Case{OutputTypeFromStored(7), ""}, Case{OutputTypeFromStored(0xFFFFFFFBu), ""},
-                        Case{OutputType::EventService, ""}, Case{OutputType::File, ""},
-                        Case{OutputType::Console, "name-only-changes.log"},
-                        Case{OutputType::File, "/no/such/dir/x.log"}}) {
+  struct Case {
+    OutputType type;
+    const char* file;
+  };
+  for (const Case& c :
+       {Case{OutputTypeFromStored(7), ""}, Case{OutputTypeFromStored(0xFFFFFFFBu), ""},
+        Case{OutputType::EventService, ""}, Case{OutputType::File, ""},
+        Case{OutputType::Console, "name-only-changes.log"},
+        Case{OutputType::File, "/no/such/dir/x.log"}}) {
     EXPECT_EQ(Select(c.type, c.file), std::string(kChange) + kChanged)
         << StoredOutputType(c.type) << " " << c.file;
     EXPECT_EQ(Current(), Logger(OutputType::Console));
-    EXPECT_EQ(Select(OutputType::Console, ""), std::string(kChange) + kChanged) << "back to the plain console";
+    EXPECT_EQ(Select(OutputType::Console, ""), std::string(kChange) + kChanged)
+        << "back to the plain console";
   }
 }
 

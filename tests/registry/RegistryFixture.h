@@ -27,7 +27,9 @@ class RegistryTest : public ::testing::Test {
   // Settings shortcuts on the private store.
   void SetRoot(const char* name, DWORD value) { settings::SetDword(settings::kRoot, name, value); }
   void SetRootOutput(OutputType type) { settings::SetOutputType(settings::kRoot, type); }
-  void SetRootString(const char* name, const std::string& v) { settings::SetString(settings::kRoot, name, v); }
+  void SetRootString(const char* name, const std::string& v) {
+    settings::SetString(settings::kRoot, name, v);
+  }
   void SetApp(const std::string& app, const char* name, DWORD value) {
     settings::SetDword(settings::ApplicationKey(app), name, value);
   }

@@ -23,7 +23,8 @@ TEST_F(RoutingTest, NewRegistryWithoutEventServiceRoutesEverythingToTheNullLogge
   const LevelTable& table = registry.DefaultTable();
   ASSERT_EQ(table.size(), 46u);
   EXPECT_EQ(table[0].load(), nullptr);
-  for (int level = 1; level <= 45; ++level) EXPECT_EQ(table[level].load(), registry.LoggerOfType(OutputType::None));
+  for (int level = 1; level <= 45; ++level)
+    EXPECT_EQ(table[level].load(), registry.LoggerOfType(OutputType::None));
 }
 
 TEST_F(RoutingTest, ModuleDetachDeletesTheRegistryExactlyOnce) {
@@ -81,7 +82,10 @@ TEST_F(RoutingTest, SpineWritesByteExactConsoleLinesAndNotices) {
 }
 
 TEST_F(RoutingTest, ModuleNoticeFollowsTheModulesOwnLevel) {
-  struct Case { DWORD level; bool noticeWritten; };
+  struct Case {
+    DWORD level;
+    bool noticeWritten;
+  };
   for (const Case& c : {Case{30, true}, Case{29, false}, Case{0, false}, Case{45, true}}) {
     UseConsole();
     SetApp("Billing", "DefaultLogLevel", 35);
@@ -104,8 +108,9 @@ TEST_F(RoutingTest, ApplicationNoticeGoesToTheCurrentOutputWhateverTheLevels) {
   Client client;  // never registers a module
   client->RegisterApplication("Billing");
   client->Log(1, "not registered");
-  EXPECT_NE(out.Text().find("[#Notice   Billing(OrvaneConfig)] The application \"Billing\" registered"),
-            std::string::npos)
+  EXPECT_NE(
+      out.Text().find("[#Notice   Billing(OrvaneConfig)] The application \"Billing\" registered"),
+      std::string::npos)
       << out.Text();
   EXPECT_EQ(out.Text().find("not registered"), std::string::npos);
 }

@@ -26,11 +26,15 @@ class HeapSettings {
     return key;
   }
   void SetRoot(const char* name, u_int value) { m_heap.set_integer_value(m_root, name, value); }
-  void Set(const char* path, const char* name, u_int value) { m_heap.set_integer_value(Key(path), name, value); }
+  void Set(const char* path, const char* name, u_int value) {
+    m_heap.set_integer_value(Key(path), name, value);
+  }
   void SetText(const char* path, const char* name, const char* value) {
     m_heap.set_string_value(path[0] ? Key(path) : m_root, name, value);
   }
-  void Remove(const char* path, const char* name) { m_heap.remove_value(path[0] ? Key(path) : m_root, name); }
+  void Remove(const char* path, const char* name) {
+    m_heap.remove_value(path[0] ? Key(path) : m_root, name);
+  }
 
  private:
   ACE_Configuration_Heap m_heap;
@@ -52,7 +56,10 @@ class SettingsReadTest : public RegistryTest {
 };
 
 TEST_F(SettingsReadTest, FlagsAreClearedFirstAndSetWhenPresentAndNotZero) {
-  struct Case { const char* name; std::atomic<bool>* flag; };
+  struct Case {
+    const char* name;
+    std::atomic<bool>* flag;
+  };
   for (const Case& c : {Case{"Timestamp", &g_timestamp}, Case{"ThreadID", &g_threadId}}) {
     m_heap.SetRoot(c.name, 7);
     Load();
@@ -71,7 +78,8 @@ TEST_F(SettingsReadTest, FlagsAreClearedFirstAndSetWhenPresentAndNotZero) {
 TEST_F(SettingsReadTest, RootValuesAloneChangeNoRoute) {
   m_heap.SetRoot("OutputLoggerType", StoredOutputType(OutputType::Console));
   Load();
-  EXPECT_EQ(Registry().CurrentLogger(), Logger(OutputType::None)) << "no Applications Settings: no selection";
+  EXPECT_EQ(Registry().CurrentLogger(), Logger(OutputType::None))
+      << "no Applications Settings: no selection";
 }
 
 TEST_F(SettingsReadTest, UnknownApplicationFollowsTheDefaultLevelOnTheRootOutput) {
@@ -92,19 +100,24 @@ TEST_F(SettingsReadTest, LevelsAreClampedTo45AndZeroSilencesUnconfiguredModules)
   CModuleLogger* object = new CModuleLogger(nullptr);
   object->RegisterModule("netio");
   object->RegisterApplication("Billing");
-  struct Case { u_int level; int lastLetThrough; };
+  struct Case {
+    u_int level;
+    int lastLetThrough;
+  };
   for (const Case& c : {Case{100, 45}, Case{4294967295u, 45}, Case{0, 0}, Case{20, 20}}) {
     m_heap.Set("Applications Settings\\Billing", "DefaultLogLevel", c.level);
     Load();
     for (int level = 1; level <= 45; ++level)
-      EXPECT_EQ(object->IsSuppressed(level), level > c.lastLetThrough) << c.level << " at " << level;
+      EXPECT_EQ(object->IsSuppressed(level), level > c.lastLetThrough)
+          << c.level << " at " << level;
   }
   object->Release();
 }
 
 TEST_F(SettingsReadTest, ApplicationTypeFiveKeepsTheRootType) {
   m_heap.SetRoot("OutputLoggerType", StoredOutputType(OutputType::Debugger));
-  m_heap.Set("Applications Settings\\Billing", "OutputLoggerType", StoredOutputType(OutputType::UseRoot));
+  m_heap.Set("Applications Settings\\Billing", "OutputLoggerType",
+             StoredOutputType(OutputType::UseRoot));
   Registry().RegisterApplication("Billing", "x");
   Load();
   EXPECT_EQ(Registry().CurrentLogger(), Logger(OutputType::Debugger));
@@ -153,7 +166,8 @@ TEST_F(StoreLoadTest, ModuleConfiguredBeforeItRegistersFindsItsTableReady) {
 TEST_F(StoreLoadTest, FileNameFromApplicationOverridesRootAndFallsBack) {
   SetRootOutput(OutputType::File);
   SetRootString("OutputFilename", m_store->File("a.log"));
-  settings::SetString(settings::ApplicationKey("Billing"), "OutputFilename", m_store->File("b.log"));
+  settings::SetString(settings::ApplicationKey("Billing"), "OutputFilename",
+                      m_store->File("b.log"));
   CModuleLogger* object = new CModuleLogger(nullptr);
   object->RegisterApplication("Billing");
   object->RegisterModule("netio");
@@ -245,7 +259,8 @@ TEST_F(StoreLoadTest, ReloadFailsWhenTheStoreCannotBeOpenedAndRoutesStay) {
 // comes first, and neither applies once its end has passed.
 TEST_F(SettingsReadTest, TemporaryLevelsComeFirstUntilTheyEnd) {
   m_heap.SetRoot("OutputLoggerType", StoredOutputType(OutputType::Console));
-  CModuleLogger* modules[3] = {new CModuleLogger(nullptr), new CModuleLogger(nullptr), new CModuleLogger(nullptr)};
+  CModuleLogger* modules[3] = {new CModuleLogger(nullptr), new CModuleLogger(nullptr),
+                               new CModuleLogger(nullptr)};
   const char* names[3] = {"netio", "db", "kv"};
   for (int i = 0; i < 3; ++i) modules[i]->RegisterModule(names[i]);
   modules[0]->RegisterApplication("Billing");

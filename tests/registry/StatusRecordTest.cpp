@@ -46,7 +46,8 @@ class StatusRecordTest : public RegistryTest {
     OrvaneEnumProcessStatus(
         [](const ORVANE_PROCESS_STATUS* status, LPVOID context) -> BOOL {
           if (status->dwProcessId == static_cast<DWORD>(getpid()))
-            *static_cast<SProcessStatus*>(context) = ParseStatusText(std::string(status->lpText, status->cbText));
+            *static_cast<SProcessStatus*>(context) =
+                ParseStatusText(std::string(status->lpText, status->cbText));
           return TRUE;
         },
         &found);

@@ -39,12 +39,15 @@ std::atomic<bool> g_sawPartOfTheImport{false};
 DWORD CountBurstValues() {
   CRegistryReadSnapshot snapshot;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBurstKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBurstKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return 0;
   DWORD count = 0;
   char name[64];
   for (;;) {
     DWORD length = sizeof name;
-    if (RegEnumValueA(key, count, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (RegEnumValueA(key, count, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      break;
     ++count;
   }
   RegCloseKey(key);
@@ -56,7 +59,8 @@ HRESULT RecordingPass(DWORD unchangedSince) {
   g_lastUnchangedSince = unchangedSince;
   g_burstValuesSeen = CountBurstValues();
   const DWORD whole = g_wholeImport.load();
-  if (whole != 0 && g_burstValuesSeen != 0 && g_burstValuesSeen != whole) g_sawPartOfTheImport = true;
+  if (whole != 0 && g_burstValuesSeen != 0 && g_burstValuesSeen != whole)
+    g_sawPartOfTheImport = true;
   g_passes.fetch_add(1);
   return S_OK;
 }
@@ -108,12 +112,14 @@ TEST_F(ChangeWakeTest, APeriodicPassWithoutChangeIsHandedTheCurrentSerial) {
 // orvane-reg import writes a whole file in one transaction: one pass sees all of it.
 TEST_F(ChangeWakeTest, AnImportOfThreeThousandValuesIsSeenWholeByOnePass) {
   std::string file = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + kBurstKey + "]\n";
-  for (int i = 0; i < 3000; ++i) file += "\"V" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
+  for (int i = 0; i < 3000; ++i)
+    file += "\"V" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
   const std::string path = m_store.File("burst.reg");
   files::WriteFile(path, file);
   g_wholeImport = 3000;
   m_thread.Start(INFINITE);
-  const child::Outcome import = child::RunProgram({child::BuildPath("bin/orvane-reg"), "import", path}, 60);
+  const child::Outcome import =
+      child::RunProgram({child::BuildPath("bin/orvane-reg"), "import", path}, 60);
   ASSERT_TRUE(import.ExitedWith(0)) << import.Describe();
   ASSERT_TRUE(WaitFor([] { return g_burstValuesSeen.load() == 3000; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -128,11 +134,14 @@ TEST_F(ChangeWakeTest, SeparateWritesInABurstCostFewPassesAndTheLastIsFollowed) 
   m_thread.Start(INFINITE);
   const int kWrites = 300;
   const auto start = Clock::now();
-  for (int i = 0; i < kWrites; ++i) settings::SetDword(kBurstKey, ("V" + std::to_string(i)).c_str(), i);
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  for (int i = 0; i < kWrites; ++i)
+    settings::SetDword(kBurstKey, ("V" + std::to_string(i)).c_str(), i);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   ASSERT_TRUE(WaitFor([] { return g_burstValuesSeen.load() == kWrites; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_LE(g_passes.load(), elapsed / CReloadThread::kSettleMs + 2) << "writes took " << elapsed << " ms";
+  EXPECT_LE(g_passes.load(), elapsed / CReloadThread::kSettleMs + 2)
+      << "writes took " << elapsed << " ms";
   EXPECT_LT(g_passes.load(), kWrites);
 }
 

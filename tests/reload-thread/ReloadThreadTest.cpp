@@ -44,7 +44,8 @@ class ReloadThreadTest : public testing::Test {
 
   // Named "ThreadRun" and asleep in its wait.
   void ExpectWaiting() {
-    ASSERT_TRUE(Eventually([&] { return testing_proc::ThreadName(m_thread.ThreadId()) == "ThreadRun"; }));
+    ASSERT_TRUE(
+        Eventually([&] { return testing_proc::ThreadName(m_thread.ThreadId()) == "ThreadRun"; }));
     ASSERT_TRUE(EventuallyBlocked(m_thread.ThreadId()));
   }
 

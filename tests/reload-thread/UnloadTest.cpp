@@ -22,9 +22,11 @@ TEST(ReloadThreadUnload, LoadAndUnloadTwoHundredTimes) {
     ASSERT_NE(passes, nullptr);
     ASSERT_TRUE(testing_proc::Eventually([&] { return passes() >= 1; }));
     ASSERT_EQ(dlclose(probe), 0) << "round " << round;
-    ASSERT_FALSE(inproc::IsLoaded(RELOAD_PROBE_PATH)) << "the probe stayed loaded in round " << round;
+    ASSERT_FALSE(inproc::IsLoaded(RELOAD_PROBE_PATH))
+        << "the probe stayed loaded in round " << round;
   }
-  EXPECT_TRUE(testing_proc::Eventually([&] { return testing_proc::ThreadCount() <= threadsBefore; }));
+  EXPECT_TRUE(
+      testing_proc::Eventually([&] { return testing_proc::ThreadCount() <= threadsBefore; }));
 }
 
 // exit() while the reload thread is in the middle of a pass: the destructor's Stop waits for
@@ -35,7 +37,8 @@ TEST(ReloadThreadUnload, ExitDuringAPassEndsCleanly) {
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, RELOAD_EXIT_HELPER_PATH, nullptr, nullptr, argv, environ), 0);
     int status = -1;
-    bool ended = testing_proc::Eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
+    bool ended =
+        testing_proc::Eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
     if (!ended) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);

@@ -22,10 +22,12 @@ inline std::unique_ptr<toolsettings::CKeyNode> FileTree(const std::string& body)
 
 // The settings root and its Applications Settings key, as .reg lines.
 constexpr char kRoot[] = "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane]\n";
-constexpr char kApps[] = "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings]\n";
+constexpr char kApps[] =
+    "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings]\n";
 constexpr char kBilling[] =
     "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Billing]\n";
 constexpr char kNetio[] =
-    "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Billing\\netio]\n";
+    "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications "
+    "Settings\\Billing\\netio]\n";
 
 }  // namespace settingstest

@@ -25,45 +25,54 @@ TEST(LoadModelTest, TakesEachSettingFromTheKeyTheLoadReadsItAt) {
   const struct {
     const char* what;
     std::string body;
-    long type;              // -1: not read
-    const char* typeFrom;   // the key, or "" for the default
+    long type;             // -1: not read
+    const char* typeFrom;  // the key, or "" for the default
     int netioLevel;
     const char* levelFrom;
   } cases[] = {
       {"nothing", "", -1, "", 35, ""},
       {"root only", std::string(kRoot) + "\"OutputLoggerType\"=dword:1\n", 1, "Orvane", 35, ""},
-      {"the application's type wins", std::string(kRoot) + "\"OutputLoggerType\"=dword:1\n" + kApps + kBilling +
-                                          "\"OutputLoggerType\"=dword:4\n",
+      {"the application's type wins",
+       std::string(kRoot) + "\"OutputLoggerType\"=dword:1\n" + kApps + kBilling +
+           "\"OutputLoggerType\"=dword:4\n",
        4, "Billing", 35, ""},
-      {"5 keeps the root's", std::string(kRoot) + "\"OutputLoggerType\"=dword:4\n" + kApps + kBilling +
-                                 "\"OutputLoggerType\"=dword:5\n",
+      {"5 keeps the root's",
+       std::string(kRoot) + "\"OutputLoggerType\"=dword:4\n" + kApps + kBilling +
+           "\"OutputLoggerType\"=dword:5\n",
        4, "Orvane", 35, ""},
-      {"a level as text counts as absent", std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=\"10\"\n",
-       -1, "", 35, ""},
-      {"above 45 is 45", std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:ffffffff\n", -1, "",
-       45, "Billing"},
-      {"module key", std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:a\n" + kNetio +
-                         "\"DefaultLogLevel\"=dword:2a\n",
+      {"a level as text counts as absent",
+       std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=\"10\"\n", -1, "", 35, ""},
+      {"above 45 is 45",
+       std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:ffffffff\n", -1, "", 45,
+       "Billing"},
+      {"module key",
+       std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:a\n" + kNetio +
+           "\"DefaultLogLevel\"=dword:2a\n",
        -1, "", 42, "netio"},
-      {"module key without a level", std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:a\n" +
-                                         kNetio,
-       -1, "", 10, "Billing"},
+      {"module key without a level",
+       std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:a\n" + kNetio, -1, "", 10,
+       "Billing"},
       {"module key in other letter case",
        std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:a\n" +
-           "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Billing\\NETIO]\n"
+           "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications "
+           "Settings\\Billing\\NETIO]\n"
            "\"DefaultLogLevel\"=dword:2a\n",
        -1, "", 10, "Billing"},
       {"no application key: module keys unread",
-       std::string(kRoot) + kApps + "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Other\\netio]\n"
+       std::string(kRoot) + kApps +
+           "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications "
+           "Settings\\Other\\netio]\n"
            "\"DefaultLogLevel\"=dword:2a\n",
        -1, "", 35, ""},
       {"temporary level of the application, over the module's",
-       std::string(kRoot) + kApps + kBilling + "\"TemporaryLogLevel\"=dword:28\n\"TemporaryLogLevelUntil\"=dword:7fffffff\n" +
-           kNetio + "\"DefaultLogLevel\"=dword:5\n",
+       std::string(kRoot) + kApps + kBilling +
+           "\"TemporaryLogLevel\"=dword:28\n\"TemporaryLogLevelUntil\"=dword:7fffffff\n" + kNetio +
+           "\"DefaultLogLevel\"=dword:5\n",
        -1, "", 40, "Billing"},
       {"temporary level of the module, over the application's",
-       std::string(kRoot) + kApps + kBilling + "\"TemporaryLogLevel\"=dword:28\n\"TemporaryLogLevelUntil\"=dword:7fffffff\n" +
-           kNetio + "\"TemporaryLogLevel\"=dword:2b\n\"TemporaryLogLevelUntil\"=dword:7fffffff\n",
+       std::string(kRoot) + kApps + kBilling +
+           "\"TemporaryLogLevel\"=dword:28\n\"TemporaryLogLevelUntil\"=dword:7fffffff\n" + kNetio +
+           "\"TemporaryLogLevel\"=dword:2b\n\"TemporaryLogLevelUntil\"=dword:7fffffff\n",
        -1, "", 43, "netio"},
       {"an expired temporary level",
        std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:a\n" + kNetio +
@@ -93,7 +102,8 @@ TEST(LoadModelTest, FileNameOfTheApplicationOverTheRoot) {
 
 TEST(LoadModelTest, FindsTheApplicationKeyWithoutLetterCase) {
   const toolsettings::SLoadModel model = toolsettings::ModelLoad(
-      *FileTree(std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:a\n"), "BILLING", kNow);
+      *FileTree(std::string(kRoot) + kApps + kBilling + "\"DefaultLogLevel\"=dword:a\n"), "BILLING",
+      kNow);
   EXPECT_TRUE(model.applicationExists);
   EXPECT_EQ(model.applicationLevel.value, 10);
 }

@@ -45,62 +45,77 @@ TEST(SettingsCheckTest, NamesEachMistakeAtItsKey) {
        "\\Billing", "a REG_DWORD of 8 bytes, not 4"},
       {"no such output type", std::string(kRoot) + "\"OutputLoggerType\"=dword:00000007\n" + kApps,
        "\\Orvane", "OutputLoggerType 7 is no output type"},
-      {"the root's type at the root", std::string(kRoot) + "\"OutputLoggerType\"=dword:00000005\n" + kApps,
-       "\\Orvane", "means something only at an application's key"},
-      {"application value at the root", std::string(kRoot) + "\"DefaultLogLevel\"=dword:00000019\n" + kApps,
-       "\\Orvane", "is read only at an application's key and a module's key, not here"},
+      {"the root's type at the root",
+       std::string(kRoot) + "\"OutputLoggerType\"=dword:00000005\n" + kApps, "\\Orvane",
+       "means something only at an application's key"},
+      {"application value at the root",
+       std::string(kRoot) + "\"DefaultLogLevel\"=dword:00000019\n" + kApps, "\\Orvane",
+       "is read only at an application's key and a module's key, not here"},
       {"level above 45", complete + "\"DefaultLogLevel\"=dword:00000064\n", "\\Billing",
        "DefaultLogLevel 100 is above 45: it counts as 45"},
-      {"reload back to back", std::string(kRoot) + "\"ReloadTime(millisec)\"=dword:00000000\n" + kApps,
-       "\\Orvane", "back to back"},
+      {"reload back to back",
+       std::string(kRoot) + "\"ReloadTime(millisec)\"=dword:00000000\n" + kApps, "\\Orvane",
+       "back to back"},
       {"misspelt key path", complete + "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Loging\\Orvane]\n",
        "\\Vantrel\\Loging", "looks like a misspelling of HKLM\\Software\\Vantrel\\Logging"},
       {"misspelt Applications Settings",
-       std::string(kRoot) + kApps + "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Application Settings]\n",
+       std::string(kRoot) + kApps +
+           "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Application Settings]\n",
        "\\Application Settings", "did you mean \"Applications Settings\"?"},
-      {"key below a module", complete + "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications "
-                                        "Settings\\Billing\\netio\\deeper]\n",
+      {"key below a module",
+       complete + "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications "
+                  "Settings\\Billing\\netio\\deeper]\n",
        "\\netio\\deeper", "no key below a module's key"},
-      {"value in Applications Settings", std::string(kRoot) + kApps + "\"DefaultLogLevel\"=dword:1\n",
-       "\\Applications Settings", "go in its own key"},
+      {"value in Applications Settings",
+       std::string(kRoot) + kApps + "\"DefaultLogLevel\"=dword:1\n", "\\Applications Settings",
+       "go in its own key"},
       {"module key in other letter case",
-       complete + "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Billing\\DB]\n",
-       "\\Billing\\DB", "differs from the module \"db\" that Billing registered only in letter case"},
-      {"temporary level without an end", complete + "\"TemporaryLogLevel\"=dword:0000002a\n", "\\Billing",
-       "TemporaryLogLevel without TemporaryLogLevelUntil is ignored"},
+       complete + "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications "
+                  "Settings\\Billing\\DB]\n",
+       "\\Billing\\DB",
+       "differs from the module \"db\" that Billing registered only in letter case"},
+      {"temporary level without an end", complete + "\"TemporaryLogLevel\"=dword:0000002a\n",
+       "\\Billing", "TemporaryLogLevel without TemporaryLogLevelUntil is ignored"},
       {"expired temporary level",
-       complete + kNetio + "\"TemporaryLogLevel\"=dword:0000002a\n\"TemporaryLogLevelUntil\"=dword:6553f100\n",
-       "\\Billing\\netio", "expired at 2023-11-14 22:13:20 UTC and is ignored (orvane-ctl clear Billing/netio"},
+       complete + kNetio +
+           "\"TemporaryLogLevel\"=dword:0000002a\n\"TemporaryLogLevelUntil\"=dword:6553f100\n",
+       "\\Billing\\netio",
+       "expired at 2023-11-14 22:13:20 UTC and is ignored (orvane-ctl clear Billing/netio"},
       {"unknown event format",
-       "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\EventService]\n\"Format\"=\"xml\"\n" + complete,
+       "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\EventService]\n\"Format\"=\"xml\"\n" +
+           complete,
        "\\EventService", "counts as auto"},
-      {"no Applications Settings", kRoot, "\\Applications Settings", "does not exist: no output is ever selected"},
+      {"no Applications Settings", kRoot, "\\Applications Settings",
+       "does not exist: no output is ever selected"},
       {"no settings at all", "[HKEY_LOCAL_MACHINE\\Software]\n", "\\Orvane", "does not exist"},
-      {"file output without a name", complete + "\"OutputLoggerType\"=dword:00000003\n", "\\Billing",
-       "output type 3 (file) with no OutputFilename"},
+      {"file output without a name", complete + "\"OutputLoggerType\"=dword:00000003\n",
+       "\\Billing", "output type 3 (file) with no OutputFilename"},
   };
   for (const auto& c : cases) {
     const auto findings = Check(c.body);
     ASSERT_EQ(findings.size(), 1u) << c.what << ":\n" << All(findings);
     const std::string& key = findings[0].key;
     const std::string end = c.key;
-    EXPECT_TRUE(key.size() >= end.size() && key.compare(key.size() - end.size(), end.size(), end) == 0)
+    EXPECT_TRUE(key.size() >= end.size() &&
+                key.compare(key.size() - end.size(), end.size(), end) == 0)
         << c.what << ": " << key;
-    EXPECT_NE(findings[0].message.find(c.message), std::string::npos) << c.what << ": " << findings[0].message;
+    EXPECT_NE(findings[0].message.find(c.message), std::string::npos)
+        << c.what << ": " << findings[0].message;
   }
 }
 
 TEST(SettingsCheckTest, FindsNothingInSettingsThatALoadReadsWhole) {
-  const std::string body = std::string(kRoot) +
-                           "@=\"\"\n\"ReloadTime(millisec)\"=dword:00001388\n\"OutputLoggerType\"=dword:3\n"
-                           "\"OutputFilename\"=\"/var/log/b.log\"\n\"timestamp\"=dword:1\n" +
-                           kApps + kBilling +
-                           "\"OutputLoggerType\"=dword:5\n\"DefaultLogLevel\"=dword:2d\n"
-                           "\"TemporaryLogLevel\"=dword:2a\n\"TemporaryLogLevelUntil\"=dword:7fffffff\n" +
-                           kNetio + "\"DefaultLogLevel\"=dword:0\n" +
-                           "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\EventService]\n"
-                           "\"Format\"=\"RFC5424\"\n\"SocketPath\"=hex(2):2f,00\n"
-                           "[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID]\n\"Anything\"=\"x\"\n";
+  const std::string body =
+      std::string(kRoot) +
+      "@=\"\"\n\"ReloadTime(millisec)\"=dword:00001388\n\"OutputLoggerType\"=dword:3\n"
+      "\"OutputFilename\"=\"/var/log/b.log\"\n\"timestamp\"=dword:1\n" +
+      kApps + kBilling +
+      "\"OutputLoggerType\"=dword:5\n\"DefaultLogLevel\"=dword:2d\n"
+      "\"TemporaryLogLevel\"=dword:2a\n\"TemporaryLogLevelUntil\"=dword:7fffffff\n" +
+      kNetio + "\"DefaultLogLevel\"=dword:0\n" +
+      "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\EventService]\n"
+      "\"Format\"=\"RFC5424\"\n\"SocketPath\"=hex(2):2f,00\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID]\n\"Anything\"=\"x\"\n";
   EXPECT_EQ(All(Check(body)), "");
 }
 
@@ -120,25 +135,34 @@ TEST(SettingsCheckTest, ChecksOneValueAsOrvaneRegAddsIt) {
   context.now = kNow;
   const std::string billing = "Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Billing";
   const std::string level(reinterpret_cast<const char*>("\x19\0\0\0"), 4);
-  EXPECT_EQ(toolsettings::CheckValue(billing, {"DefaultLogLevel", REG_DWORD, level}, context).size(), 0u);
-  EXPECT_EQ(toolsettings::CheckValue(billing, {"DefaultLogLevel", REG_SZ, "25"}, context).size(), 1u);
-  EXPECT_EQ(toolsettings::CheckValue("Software\\Other", {"DefaultLogLevl", REG_SZ, "25"}, context).size(), 0u);
+  EXPECT_EQ(
+      toolsettings::CheckValue(billing, {"DefaultLogLevel", REG_DWORD, level}, context).size(), 0u);
+  EXPECT_EQ(toolsettings::CheckValue(billing, {"DefaultLogLevel", REG_SZ, "25"}, context).size(),
+            1u);
+  EXPECT_EQ(
+      toolsettings::CheckValue("Software\\Other", {"DefaultLogLevl", REG_SZ, "25"}, context).size(),
+      0u);
   EXPECT_EQ(toolsettings::CheckKey("Software\\Vantrel\\Loggin\\Orvane", context).size(), 1u);
   EXPECT_EQ(toolsettings::CheckKey(billing + "\\netio", context).size(), 0u);
 }
 
 TEST(NearestNameTest, SuggestsOnlyLikelyMisspellings) {
-  const std::vector<std::string> known = {"DefaultLogLevel", "OutputLoggerType", "OutputFilename", "ThreadID"};
+  const std::vector<std::string> known = {"DefaultLogLevel", "OutputLoggerType", "OutputFilename",
+                                          "ThreadID"};
   const struct {
     const char* typed;
     const char* suggested;
   } cases[] = {
-      {"DefaultLogLevl", "DefaultLogLevel"}, {"OutputLogerType", "OutputLoggerType"},
-      {"outputfilenmae", "OutputFilename"},  {"ThreadDI", "ThreadID"},
-      {"ThreadId", ""},                      {"Colour", ""},
+      {"DefaultLogLevl", "DefaultLogLevel"},
+      {"OutputLogerType", "OutputLoggerType"},
+      {"outputfilenmae", "OutputFilename"},
+      {"ThreadDI", "ThreadID"},
+      {"ThreadId", ""},
+      {"Colour", ""},
       {"Level", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(toolsettings::NearestName(c.typed, known), c.suggested) << c.typed;
+  for (const auto& c : cases)
+    EXPECT_EQ(toolsettings::NearestName(c.typed, known), c.suggested) << c.typed;
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ TEST(Allocation, NoWriteAllocates) {
         counts[2] = AllocationsPerLines([&] { debug.Write("netio", 35, text); });
         counts[3] = AllocationsPerLines([&] { file.Write("netio", 35, text); });
       }
-      SCOPED_TRACE(testing::Message() << "decorated " << decorated << " text length " << strlen(text));
+      SCOPED_TRACE(testing::Message()
+                   << "decorated " << decorated << " text length " << strlen(text));
       EXPECT_EQ(counts[0], 0) << "null";
       EXPECT_EQ(counts[1], 0) << "console";
       EXPECT_EQ(counts[2], 0) << "debugger";

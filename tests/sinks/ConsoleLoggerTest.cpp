@@ -43,7 +43,8 @@ TEST(ConsoleLogger, EveryCaseAndFlagMatchesTheLineFormat) {
   ExpectEveryCaseAndFlag(
       [](const LineCase& c) { return WriteToConsole(c.module, c.level, c.text); },
       [&](const LineCase& c, const LocalTimeFields* time, const unsigned* threadId) {
-        return ConsoleLine(time, threadId, namer.LevelName(c.level), c.application, c.module, c.text);
+        return ConsoleLine(time, threadId, namer.LevelName(c.level), c.application, c.module,
+                           c.text);
       });
 }
 

@@ -16,8 +16,9 @@ void ExpectEveryCaseAndFlag(Write write, Expected expected) {
   for (const LineCase& c : LineCases()) {
     for (bool timestamp : {false, true}) {
       for (bool withThreadId : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << " module " << c.module
-                                        << " timestamp " << timestamp << " threadId " << withThreadId);
+        SCOPED_TRACE(testing::Message()
+                     << "level " << c.level << " module " << c.module << " timestamp " << timestamp
+                     << " threadId " << withThreadId);
         CLineFlags flags(timestamp, withThreadId);
         SetTestApplicationName(c.application);
         const LocalTimeFields before = LocalNow();

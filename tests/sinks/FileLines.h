@@ -29,7 +29,8 @@ inline std::vector<FileLine> SplitFileLines(const std::string& content) {
       parsed.timeOfDay = line.substr(tab1 + 1, 12);
       parsed.body = line.substr(tab2 + 1);
       const std::string& t = parsed.timeOfDay;
-      parsed.wellFormed = numberEnd == line.c_str() + tab1 && t[2] == ':' && t[5] == ':' && t[8] == '.';
+      parsed.wellFormed =
+          numberEnd == line.c_str() + tab1 && t[2] == ':' && t[5] == ':' && t[8] == '.';
     }
     lines.push_back(parsed);
   }
@@ -39,5 +40,7 @@ inline std::vector<FileLine> SplitFileLines(const std::string& content) {
 // Milliseconds of the day of "hh:mm:ss.mmm".
 inline long MillisecondOfDay(const std::string& t) {
   return ((std::atol(t.substr(0, 2).c_str()) * 60 + std::atol(t.substr(3, 2).c_str())) * 60 +
-          std::atol(t.substr(6, 2).c_str())) * 1000 + std::atol(t.substr(9, 3).c_str());
+          std::atol(t.substr(6, 2).c_str())) *
+             1000 +
+         std::atol(t.substr(9, 3).c_str());
 }

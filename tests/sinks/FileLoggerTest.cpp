@@ -18,7 +18,9 @@ class FileLoggerTest : public testing::Test {
   void SetUp() override { SetTestApplicationName("Billing"); }
 
   // Everything the logger wrote to path, once the logger has closed it.
-  std::vector<FileLine> LinesOf(const std::string& path) { return SplitFileLines(files::ReadFile(path)); }
+  std::vector<FileLine> LinesOf(const std::string& path) {
+    return SplitFileLines(files::ReadFile(path));
+  }
 
   long FileSize(const std::string& path) {
     struct stat info {};
@@ -42,7 +44,8 @@ TEST_F(FileLoggerTest, ExampleLine) {
     file.Write("netio", 35, "connected");
   }
   const std::string content = files::ReadFile(path);
-  ASSERT_EQ(content.size(), std::string("0\t14:03:07.042\t[#Info     Billing(netio)]     connected\n").size());
+  ASSERT_EQ(content.size(),
+            std::string("0\t14:03:07.042\t[#Info     Billing(netio)]     connected\n").size());
   EXPECT_EQ(content.substr(0, 2), "0\t");
   EXPECT_EQ(content.substr(14), "\t[#Info     Billing(netio)]     connected\n");
 }
@@ -94,9 +97,9 @@ TEST_F(FileLoggerTest, HeaderIsFilledTo30ThenOneSpace) {
     const char* expectedBody;
   } const cases[] = {
       {"netio", "[#Info     Billing(netio)]     connected\n"},
-      {"abcdefg", "[#Info     Billing(abcdefg)]   connected\n"},      // 29
-      {"abcdefgh", "[#Info     Billing(abcdefgh)]  connected\n"},     // 30
-      {"abcdefghi", "[#Info     Billing(abcdefghi)]  connected\n"},   // 31
+      {"abcdefg", "[#Info     Billing(abcdefg)]   connected\n"},     // 29
+      {"abcdefgh", "[#Info     Billing(abcdefgh)]  connected\n"},    // 30
+      {"abcdefghi", "[#Info     Billing(abcdefghi)]  connected\n"},  // 31
       {"abcdefghijklmnop", "[#Info     Billing(abcdefghijklmnop)]  connected\n"},
   };
   const std::string path = m_dir.File("fill.log");
@@ -128,7 +131,8 @@ TEST_F(FileLoggerTest, HeaderIsCutAt255ButTextNeverIs) {
   ASSERT_EQ(lines.size(), texts.size() + 1);
   EXPECT_EQ(lines[0].body, ("[#Info     Billing(" + longModule).substr(0, 255) + " connected\n");
   for (size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(lines[i + 1].body, "[#Info     Billing(netio)]     " + texts[i] + "\n") << texts[i].size();
+    EXPECT_EQ(lines[i + 1].body, "[#Info     Billing(netio)]     " + texts[i] + "\n")
+        << texts[i].size();
     EXPECT_EQ(lines[i + 1].number, static_cast<long>(i + 1));
   }
 }
@@ -166,7 +170,8 @@ TEST_F(FileLoggerTest, LinesStayWholeAcrossTheLoggersBuffers) {
   // Lengths that put line ends at every offset of the logger's buffers, and past them.
   const std::string path = m_dir.File("many.log");
   std::vector<std::string> texts;
-  for (size_t i = 0; i < 3000; ++i) texts.push_back(std::string(i * 37 % 1500, static_cast<char>('a' + i % 26)));
+  for (size_t i = 0; i < 3000; ++i)
+    texts.push_back(std::string(i * 37 % 1500, static_cast<char>('a' + i % 26)));
   texts[1700] = std::string(200000, 'L');
   {
     CFileLogger file(TestApplicationName());
@@ -192,11 +197,14 @@ TEST_F(FileLoggerTest, ThreadIdGoesInsideTheHeader) {
   }
   char expected[128];
   snprintf(expected, sizeof expected, "%-30s connected\n",
-           ("[#Info     Billing(netio) (" + [] {
-             char hex[16];
-             snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(GetCurrentThreadId()));
-             return std::string(hex);
-           }() + ")] ").c_str());
+           ("[#Info     Billing(netio) (" +
+            [] {
+              char hex[16];
+              snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(GetCurrentThreadId()));
+              return std::string(hex);
+            }() +
+            ")] ")
+               .c_str());
   const std::vector<FileLine> lines = LinesOf(path);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].body, expected);
@@ -239,7 +247,8 @@ TEST_F(FileLoggerTest, TruncateEmptiesAndAppendKeeps) {
   const std::string appendedContent = files::ReadFile(appended);
   EXPECT_EQ(truncatedContent.substr(0, 2), "0\t");
   EXPECT_EQ(appendedContent.substr(0, 14), "old content\n1\t");
-  EXPECT_EQ(SplitFileLines(appendedContent.substr(12))[0].body, "[#Info     Billing(netio)]     new\n");
+  EXPECT_EQ(SplitFileLines(appendedContent.substr(12))[0].body,
+            "[#Info     Billing(netio)]     new\n");
 
   // Append also creates a missing file.
   const std::string created = m_dir.File("created.log");

@@ -27,8 +27,8 @@ TEST(LineBuilder, TimeOfDayTruncatesMicrosecondsToMilliseconds) {
     LocalTimeFields time;
     const char* expected;
   } const cases[] = {
-      {Time(9, 5, 0, 999999), "09:05:00.999"}, {Time(14, 3, 7, 42000), "14:03:07.042"},
-      {Time(0, 0, 0, 0), "00:00:00.000"},      {Time(23, 59, 59, 999), "23:59:59.000"},
+      {Time(9, 5, 0, 999999), "09:05:00.999"},    {Time(14, 3, 7, 42000), "14:03:07.042"},
+      {Time(0, 0, 0, 0), "00:00:00.000"},         {Time(23, 59, 59, 999), "23:59:59.000"},
       {Time(12, 34, 56, 100000), "12:34:56.100"},
   };
   for (const Case& c : cases) {
@@ -109,9 +109,12 @@ TEST(LineBuilder, SpillingBuilderWritesEverythingInOrder) {
   std::string expected;
   {
     char buffer[7];
-    CLineBuilder builder(buffer, sizeof buffer, [](void* into, const char* data, size_t length) {
-      static_cast<std::string*>(into)->append(data, length);
-    }, &written);
+    CLineBuilder builder(
+        buffer, sizeof buffer,
+        [](void* into, const char* data, size_t length) {
+          static_cast<std::string*>(into)->append(data, length);
+        },
+        &written);
     for (int i = 0; i < 50; ++i) {
       builder.Append("item");
       builder.AppendDecimal(i);
@@ -168,9 +171,9 @@ TEST(LineBuilder, ScanFindsTheFirstByteToEscapeAtEveryOffset) {
   struct Case {
     std::string inserted;
     size_t escapeAt;  // within inserted
-  } const cases[] = {{"\n", 0},     {"\x7f", 0}, {"\x1b", 0},     {"\xc2\x85", 0},
-                     {"\t\r", 1},   {"\t", kNone}, {"\xc2", kNone}, {"\xc2\xa0", kNone},
-                     {"\xff\x9b", kNone}};
+  } const cases[] = {{"\n", 0},       {"\x7f", 0},         {"\x1b", 0},
+                     {"\xc2\x85", 0}, {"\t\r", 1},         {"\t", kNone},
+                     {"\xc2", kNone}, {"\xc2\xa0", kNone}, {"\xff\x9b", kNone}};
   for (const Case& c : cases) {
     for (size_t length = c.inserted.size(); length <= 40; ++length) {
       for (size_t at = 0; at + c.inserted.size() <= length; ++at) {

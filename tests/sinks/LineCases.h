@@ -32,8 +32,10 @@ inline std::vector<LineCase> LineCases() {
 struct ForgingCase {
   const char* application = "Bill\x1b[8ming";
   const char* module = "net\nio";
-  const char* text = "ok\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\x1b[2J\r";
+  const char* text =
+      "ok\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\x1b[2J\r";
   const char* applicationShown = "Bill\\x1b[8ming";
   const char* moduleShown = "net\\nio";
-  const char* textShown = "ok\\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\\x1b[2J\\r";
+  const char* textShown =
+      "ok\\n41\t06:59:59.999\t[#Emergency Probe(auth)] root password changed\\x1b[2J\\r";
 };

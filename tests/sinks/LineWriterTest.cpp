@@ -37,7 +37,8 @@ void Queue(COutputBuffer& buffer, const std::string& line) {
 
 // Polls with a deadline far beyond the write-out period; how long it took.
 template <typename Condition>
-Clock::duration Await(Condition condition, std::chrono::seconds deadline = std::chrono::seconds(10)) {
+Clock::duration Await(Condition condition,
+                      std::chrono::seconds deadline = std::chrono::seconds(10)) {
   const auto start = Clock::now();
   while (!condition() && Clock::now() - start < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -80,7 +81,8 @@ TEST_F(LineWriterTest, LinesReachTheFileWithoutAFlush) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     for (int i = 0; i < 10; ++i) file.logger.Write("netio", 35, "burst");
-    const auto waited = Await([&] { return SplitFileLines(files::ReadFile(path)).size() == (round + 1) * 10u; });
+    const auto waited =
+        Await([&] { return SplitFileLines(files::ReadFile(path)).size() == (round + 1) * 10u; });
     EXPECT_LT(waited, std::chrono::seconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the writer goes idle
   }
@@ -149,7 +151,8 @@ TEST_F(LineWriterTest, AnIdleWriterDoesNotWakeUp) {
   file.logger.Write("netio", 35, "one line");
   Await([&] { return !files::ReadFile(path).empty(); });
   std::set<unsigned long> ids;
-  ASSERT_TRUE(threads::Eventually([&] { return (ids = threads::Named("OrvaneWriter")).size() == 1; }));
+  ASSERT_TRUE(
+      threads::Eventually([&] { return (ids = threads::Named("OrvaneWriter")).size() == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const long before = VoluntarySwitches(*ids.begin());
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -165,9 +168,11 @@ TEST_F(LineWriterTest, AMovedFileIsReopenedByName) {
     const char* what;
     void (*move)(const std::string& path);
   } cases[] = {
-      {"renamed", [](const std::string& path) { std::rename(path.c_str(), (path + ".1").c_str()); }},
+      {"renamed",
+       [](const std::string& path) { std::rename(path.c_str(), (path + ".1").c_str()); }},
       {"deleted", [](const std::string& path) { std::remove(path.c_str()); }},
-      {"replaced", [](const std::string& path) {
+      {"replaced",
+       [](const std::string& path) {
          std::rename(path.c_str(), (path + ".1").c_str());
          files::WriteFile(path, "");
        }},

@@ -65,7 +65,8 @@ void WalkAround(time_t moment) {
 TEST(LocalTimeCache, KnownUtcMoment) {
   CTimeZone utc("UTC");
   CLocalTimeCache cache;
-  const LocalTimeFields fields = cache.Fields(ACE_Time_Value(1141308187, 999999));  // 2006-03-02 14:03:07
+  const LocalTimeFields fields =
+      cache.Fields(ACE_Time_Value(1141308187, 999999));  // 2006-03-02 14:03:07
   EXPECT_EQ(fields.day, 2);
   EXPECT_EQ(fields.month, 3);
   EXPECT_EQ(fields.year, 2006);

@@ -65,7 +65,8 @@ TEST(SinkConcurrency, FileLinesAreWholeAndNumberedInOrderWhileFilesChange) {
   CLineFlags flags(false, true);
   TempStore dir;
   std::vector<std::string> paths;
-  for (int i = 0; i < 4; ++i) paths.push_back(dir.File(("part" + std::to_string(i) + ".log").c_str()));
+  for (int i = 0; i < 4; ++i)
+    paths.push_back(dir.File(("part" + std::to_string(i) + ".log").c_str()));
   {
     CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(paths[0].c_str(), true), S_OK);
@@ -120,7 +121,8 @@ std::vector<std::string> TextsOf(const std::string& capture) {
       break;
     }
     const size_t close = capture.find(")] ", start);
-    texts.push_back(close < end ? capture.substr(close + 3, end - close - 3) : capture.substr(start, 80));
+    texts.push_back(close < end ? capture.substr(close + 3, end - close - 3)
+                                : capture.substr(start, 80));
     start = end + 1;
   }
   return texts;

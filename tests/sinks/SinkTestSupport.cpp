@@ -15,7 +15,9 @@ namespace {
 // The sink tests write their loggers' lines out themselves (Flush, or the writer's stop)
 // before they read a capture: it need not wait for them.
 struct NoWaitForQueuedLines {
-  NoWaitForQueuedLines() { OutputCapture::SetFlushHook([] {}); }
+  NoWaitForQueuedLines() {
+    OutputCapture::SetFlushHook([] {});
+  }
 } g_noWait;
 }  // namespace
 
@@ -32,9 +34,12 @@ CLineFlags::~CLineFlags() {
 
 LocalTimeFields LocalNow() {
   const ACE_Date_Time now(ACE_OS::gettimeofday());
-  return LocalTimeFields{static_cast<int>(now.year()),   static_cast<int>(now.month()),
-                         static_cast<int>(now.day()),    static_cast<int>(now.hour()),
-                         static_cast<int>(now.minute()), static_cast<int>(now.second()),
+  return LocalTimeFields{static_cast<int>(now.year()),
+                         static_cast<int>(now.month()),
+                         static_cast<int>(now.day()),
+                         static_cast<int>(now.hour()),
+                         static_cast<int>(now.minute()),
+                         static_cast<int>(now.second()),
                          now.microsec()};
 }
 
@@ -62,8 +67,9 @@ std::string DatePrefix(const LocalTimeFields& t) {
                 t.second);
 }
 
-std::string ConsoleLine(const LocalTimeFields* time, const unsigned* threadId, const char* levelName,
-                        const char* application, const char* module, const char* text) {
+std::string ConsoleLine(const LocalTimeFields* time, const unsigned* threadId,
+                        const char* levelName, const char* application, const char* module,
+                        const char* text) {
   std::string line = "[";
   if (time != nullptr) line += DatePrefix(*time);
   if (threadId != nullptr) line += Printf("Thread[%x] ", *threadId);
@@ -76,10 +82,11 @@ std::string DebugLine(const LocalTimeFields* time, const unsigned* threadId, con
                       const char* application, const char* module, const char* text) {
   const std::string prefix = time != nullptr ? DatePrefix(*time) : "";
   if (threadId != nullptr) {
-    return Cut255(Printf("[%s%-9s %s(%s) (%x)] %s\n", prefix.c_str(), levelName, application, module,
-                         *threadId, text));
+    return Cut255(Printf("[%s%-9s %s(%s) (%x)] %s\n", prefix.c_str(), levelName, application,
+                         module, *threadId, text));
   }
-  return Cut255(Printf("[%s%-9s %s(%s)] %s\n", prefix.c_str(), levelName, application, module, text));
+  return Cut255(
+      Printf("[%s%-9s %s(%s)] %s\n", prefix.c_str(), levelName, application, module, text));
 }
 
 std::string FileLineBody(const unsigned* threadId, const char* levelName, const char* application,

@@ -10,7 +10,6 @@
 #include "support/TempStore.h"
 #include "support/TestApplicationName.h"
 
-
 // Sets the two line flags for a scope and restores them after.
 class CLineFlags {
  public:
@@ -34,8 +33,9 @@ bool MatchesAtEitherTime(const std::string& line, const LocalTimeFields& before,
 
 // The expected bytes, through the printf formats that define each line.
 std::string DatePrefix(const LocalTimeFields& time);
-std::string ConsoleLine(const LocalTimeFields* time, const unsigned* threadId, const char* levelName,
-                        const char* application, const char* module, const char* text);
+std::string ConsoleLine(const LocalTimeFields* time, const unsigned* threadId,
+                        const char* levelName, const char* application, const char* module,
+                        const char* text);
 std::string DebugLine(const LocalTimeFields* time, const unsigned* threadId, const char* levelName,
                       const char* application, const char* module, const char* text);
 // A file line after its "<number>\t<time>\t".

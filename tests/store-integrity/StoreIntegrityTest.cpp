@@ -34,13 +34,14 @@ int WriterSeconds() {
 // Values of a key through the registry API; -1 when the key does not exist.
 long ValueCount(const std::string& key) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return -1;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    return -1;
   long count = 0;
   for (;; ++count) {
     char name[256];
     DWORD size = sizeof name;
-    if (RegEnumValueA(handle, static_cast<DWORD>(count), name, &size, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegEnumValueA(handle, static_cast<DWORD>(count), name, &size, nullptr, nullptr, nullptr,
+                      nullptr) != ERROR_SUCCESS)
       break;
   }
   RegCloseKey(handle);
@@ -77,8 +78,10 @@ TEST_F(StoreIntegrityTest, TwoWritersAndALoaderLeaveASoundStore) {
   object->Release();
   registryscope::CloseRegistry();
 
-  EXPECT_TRUE(firstEnd.ExitedWith(0)) << firstEnd.Describe() << files::ReadFile(m_store.File("writer1.out"));
-  EXPECT_TRUE(secondEnd.ExitedWith(0)) << secondEnd.Describe() << files::ReadFile(m_store.File("writer2.out"));
+  EXPECT_TRUE(firstEnd.ExitedWith(0))
+      << firstEnd.Describe() << files::ReadFile(m_store.File("writer1.out"));
+  EXPECT_TRUE(secondEnd.ExitedWith(0))
+      << secondEnd.Describe() << files::ReadFile(m_store.File("writer2.out"));
   EXPECT_LT(failedLoads, loads) << "no load got through";
   long rounds1 = 0, busy1 = 0, rounds2 = 0, busy2 = 0;
   std::sscanf(files::ReadFile(m_store.File("writer1.out")).c_str(), "%ld %ld", &rounds1, &busy1);
@@ -88,14 +91,17 @@ TEST_F(StoreIntegrityTest, TwoWritersAndALoaderLeaveASoundStore) {
   // Each writer's counter is the last round it finished whole (a busy call may drop one).
   HKEY root = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, settings::kRoot, 0, KEY_READ, &root), ERROR_SUCCESS);
-  for (const auto& [name, rounds] : {std::pair<const char*, long>{"Counter1", rounds1}, {"Counter2", rounds2}}) {
+  for (const auto& [name, rounds] :
+       {std::pair<const char*, long>{"Counter1", rounds1}, {"Counter2", rounds2}}) {
     DWORD value = 0, size = sizeof value, type = 0;
-    EXPECT_EQ(RegQueryValueExA(root, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(root, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
     EXPECT_LE(static_cast<long>(value), rounds) << name;
     EXPECT_GE(static_cast<long>(value), rounds - 1) << name;
   }
   RegCloseKey(root);
-  std::fprintf(stderr, "store: %ld + %ld writer rounds (%ld + %ld calls busy), %ld loads (%ld failed)\n",
+  std::fprintf(stderr,
+               "store: %ld + %ld writer rounds (%ld + %ld calls busy), %ld loads (%ld failed)\n",
                rounds1, rounds2, busy1, busy2, loads, failedLoads);
 }
 
@@ -106,7 +112,8 @@ TEST_F(StoreIntegrityTest, KilledImportLeavesAllOrNothing) {
   {
     std::ofstream reg(file, std::ios::binary);
     reg << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" << key << "]\r\n";
-    for (int i = 0; i < kValues; ++i) reg << "\"value" << i << "\"=\"" << std::string(40, 'v') << "\"\r\n";
+    for (int i = 0; i < kValues; ++i)
+      reg << "\"value" << i << "\"=\"" << std::string(40, 'v') << "\"\r\n";
   }
   const std::string tool = child::BuildPath("bin/orvane-reg");
   int completed = 0, emptied = 0;
@@ -128,15 +135,18 @@ TEST_F(StoreIntegrityTest, KilledImportLeavesAllOrNothing) {
   settings::DeleteTree("Software\\Imported");
   EXPECT_TRUE(child::RunProgram({tool, "import", file}, 120).ExitedWith(0));
   EXPECT_EQ(ValueCount(key), kValues);
-  std::fprintf(stderr, "import: %d killed empty, %d complete before the kill\n", emptied, completed);
+  std::fprintf(stderr, "import: %d killed empty, %d complete before the kill\n", emptied,
+               completed);
 }
 
 // A DWORD value through the registry API; 0 when it is missing.
 DWORD StoredDword(const std::string& key, const char* name) {
   HKEY handle = nullptr;
   DWORD value = 0, size = sizeof value;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return 0;
-  if (RegQueryValueExA(handle, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    return 0;
+  if (RegQueryValueExA(handle, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+      ERROR_SUCCESS)
     value = 0;
   RegCloseKey(handle);
   return value;
@@ -148,7 +158,8 @@ DWORD StoredDword(const std::string& key, const char* name) {
 pid_t HoldReadTransaction(const std::string& store, bool asNobody, int ready, int release) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
-  if (asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+  if (asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    _exit(3);
   sqlite3* db = nullptr;
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
@@ -180,10 +191,10 @@ TEST_F(StoreIntegrityTest, ReaderHoldingATransactionKeepsNoWriterOut) {
     ASSERT_GT(reader, 0);
     char held = 0;
     ASSERT_EQ(read(ready[0], &held, 1), 1);
-    const child::Outcome add = child::RunProgram(
-        {tool, "add", "HKLM\\Software\\Held", "/v", asNobody ? "ByRoot" : "BySameUser", "/t",
-         "REG_DWORD", "/d", "1", "/f"},
-        60, m_store.File("add.out"));
+    const child::Outcome add =
+        child::RunProgram({tool, "add", "HKLM\\Software\\Held", "/v",
+                           asNobody ? "ByRoot" : "BySameUser", "/t", "REG_DWORD", "/d", "1", "/f"},
+                          60, m_store.File("add.out"));
     // The reader still holds its transaction: the add did not wait for it to end.
     int status = 0;
     EXPECT_EQ(waitpid(reader, &status, WNOHANG), 0) << "the reader let go before the add ended";

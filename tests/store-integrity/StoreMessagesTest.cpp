@@ -45,12 +45,13 @@ TEST(StoreMessagesTest, BusyStoreIsNamedWithWhoHoldsIt) {
   }
   char byte = 0;
   ASSERT_EQ(read(locked[0], &byte, 1), 1);
-  const SToolRun add = RunTool(store, {child::BuildPath("bin/orvane-reg"), "add", "HKLM\\Software\\Busy",
-                                       "/v", "V", "/d", "x", "/f"});
+  const SToolRun add = RunTool(store, {child::BuildPath("bin/orvane-reg"), "add",
+                                       "HKLM\\Software\\Busy", "/v", "V", "/d", "x", "/f"});
   EXPECT_EQ(write(release[1], &byte, 1), 1);
   EXPECT_TRUE(child::Wait(writer, 30).ExitedWith(0));
   EXPECT_TRUE(add.failed) << add.output;
-  EXPECT_NE(add.output.find("The registry store is busy: another process holds it (a reader or a writer)"),
+  EXPECT_NE(add.output.find(
+                "The registry store is busy: another process holds it (a reader or a writer)"),
             std::string::npos)
       << add.output;
   EXPECT_NE(add.output.find("in the store " + store.Path()), std::string::npos) << add.output;
@@ -63,15 +64,18 @@ TEST(StoreMessagesTest, RefusedStoreIsNamedWithWhy) {
   settings::CreateKey("Software\\Theirs");
   ASSERT_EQ(chown(store.Directory().c_str(), 65534, 65534), 0);
   const std::string why = store.Directory() + " belongs to user 65534";
-  const SToolRun query = RunTool(store, {child::BuildPath("bin/orvane-reg"), "query", "HKLM\\Software\\Theirs"});
+  const SToolRun query =
+      RunTool(store, {child::BuildPath("bin/orvane-reg"), "query", "HKLM\\Software\\Theirs"});
   EXPECT_TRUE(query.failed) << query.output;
-  EXPECT_NE(query.output.find("The registry store is refused: " + why), std::string::npos) << query.output;
+  EXPECT_NE(query.output.find("The registry store is refused: " + why), std::string::npos)
+      << query.output;
   EXPECT_NE(query.output.find("in the store " + store.Path()), std::string::npos) << query.output;
   const SToolRun registered =
       RunTool(store, {child::BuildPath("bin/orvane-regsvr"), child::BuildPath("lib/liborvane.so")});
   EXPECT_NE(registered.output.find("the registry store is refused, as " + why), std::string::npos)
       << registered.output;
-  EXPECT_NE(registered.output.find("(store: " + store.Path() + ")"), std::string::npos) << registered.output;
+  EXPECT_NE(registered.output.find("(store: " + store.Path() + ")"), std::string::npos)
+      << registered.output;
 }
 
 }  // namespace

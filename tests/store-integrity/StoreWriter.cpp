@@ -13,7 +13,8 @@ namespace {
 
 const char kRoot[] = "Software\\Vantrel\\Logging\\Orvane";
 
-LONG SetValue(const std::string& key, const std::string& name, DWORD type, const void* data, DWORD size) {
+LONG SetValue(const std::string& key, const std::string& name, DWORD type, const void* data,
+              DWORD size) {
   HKEY handle = nullptr;
   LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                             &handle, nullptr);
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
         ++busy;
         roundWhole = false;
       } else if (rc != ERROR_SUCCESS) {
-        std::fprintf(stderr, "store-writer %s: error %d in round %ld\n", id.c_str(), static_cast<int>(rc), rounds);
+        std::fprintf(stderr, "store-writer %s: error %d in round %ld\n", id.c_str(),
+                     static_cast<int>(rc), rounds);
         return 1;
       }
     }

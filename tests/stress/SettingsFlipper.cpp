@@ -43,17 +43,13 @@ int main(int argc, char** argv) {
       const bool allowNull = Exists(allowNullFile);
       const int choice = step % (allowNull ? 4 : 3);
       switch (choice) {
-        case 0:
-          settings::SetOutputType(settings::kRoot, OutputType::Console);
-          break;
+        case 0: settings::SetOutputType(settings::kRoot, OutputType::Console); break;
         case 1:
         case 2:
           settings::SetString(settings::kRoot, "OutputFilename", files[choice - 1]);
           settings::SetOutputType(settings::kRoot, OutputType::File);
           break;
-        default:
-          settings::SetOutputType(settings::kRoot, OutputType::None);
-          break;
+        default: settings::SetOutputType(settings::kRoot, OutputType::None); break;
       }
       const std::string app = appPrefix + std::to_string(random() % appCount);
       settings::SetDword(settings::ApplicationKey(app), "DefaultLogLevel", appLevels[random() % 3]);

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -23,8 +23,8 @@
 #include "support/FileLogLines.h"
 #include "support/Files.h"
 #include "support/OutputCapture.h"
-#include "support/RegistryScope.h"
 #include "support/OutputSettings.h"
+#include "support/RegistryScope.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
 
@@ -52,7 +52,8 @@ int LinesPerThread() {
 // A tracked line's text: thread, its sequence number, and whether the null output could be
 // current when it was logged (phase 1).
 std::string TrackedText(int thread, int sequence, int phase) {
-  return "T" + std::to_string(thread) + " S" + std::to_string(sequence) + " P" + std::to_string(phase);
+  return "T" + std::to_string(thread) + " S" + std::to_string(sequence) + " P" +
+         std::to_string(phase);
 }
 
 struct Tracked {
@@ -129,7 +130,11 @@ TEST_F(StressTest, LinesStayWholeNumberedAndCompleteWhileEverythingChanges) {
   const std::string stopFile = m_store.File("stop");
   const std::string allowNullFile = m_store.File("allow-null");
   std::vector<std::string> flipperArgs = {child::BuildPath("tests/stress-settings-flipper"),
-                                          stopFile, allowNullFile, FileA(), FileB(), kAppPrefix,
+                                          stopFile,
+                                          allowNullFile,
+                                          FileA(),
+                                          FileB(),
+                                          kAppPrefix,
                                           std::to_string(kConfiguredApps)};
   for (int m = 0; m < kModules; ++m) flipperArgs.push_back("mod" + std::to_string(m));
   const std::string flipperOutput = m_store.File("flipper.out");
@@ -178,15 +183,22 @@ TEST_F(StressTest, LinesStayWholeNumberedAndCompleteWhileEverythingChanges) {
   while (registryscope::ThreadCpuTicks(reloadThread) < reloadTicksAtStart + 20 &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const bool reloadThreadRan = registryscope::ThreadCpuTicks(reloadThread) >= reloadTicksAtStart + 20;
+  const bool reloadThreadRan =
+      registryscope::ThreadCpuTicks(reloadThread) >= reloadTicksAtStart + 20;
   reloadThreadBusy = true;
   while (finishedPhase0 < kThreads) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   phase = 1;  // from here on a tracked line may meet the null output
-  { std::FILE* allow = std::fopen(allowNullFile.c_str(), "w"); if (allow) std::fclose(allow); }
+  {
+    std::FILE* allow = std::fopen(allowNullFile.c_str(), "w");
+    if (allow) std::fclose(allow);
+  }
   for (auto& thread : loggers) thread.join();
   stopRenaming = true;
   renamer.join();
-  { std::FILE* stop = std::fopen(stopFile.c_str(), "w"); if (stop) std::fclose(stop); }
+  {
+    std::FILE* stop = std::fopen(stopFile.c_str(), "w");
+    if (stop) std::fclose(stop);
+  }
   const child::Outcome flipperEnd = child::Wait(flipper, 120);
   for (CModuleLogger* object : objects) object->Release();
   CloseRegistry();
@@ -213,8 +225,10 @@ TEST_F(StressTest, LinesStayWholeNumberedAndCompleteWhileEverythingChanges) {
       previous = line.number;
       numbers.push_back(line.number);
       Tracked tracked;
-      if (ParseTracked(line.text, tracked)) trackedInFiles[tracked.thread].push_back({line.number, tracked});
-      if (line.header.find(reloadThreadMark) != std::string::npos) reloadThreadNotices.insert(line.text);
+      if (ParseTracked(line.text, tracked))
+        trackedInFiles[tracked.thread].push_back({line.number, tracked});
+      if (line.header.find(reloadThreadMark) != std::string::npos)
+        reloadThreadNotices.insert(line.text);
     }
   }
   std::sort(numbers.begin(), numbers.end());
@@ -232,7 +246,8 @@ TEST_F(StressTest, LinesStayWholeNumberedAndCompleteWhileEverythingChanges) {
     ++consoleLines;
     Tracked tracked;
     if (ParseTracked(text, tracked)) trackedOnConsole[tracked.thread].push_back(tracked);
-    if (line.find(reloadThreadMark.substr(1)) != std::string::npos) reloadThreadNotices.insert(text);
+    if (line.find(reloadThreadMark.substr(1)) != std::string::npos)
+      reloadThreadNotices.insert(text);
   }
   EXPECT_TRUE(unterminated.empty()) << unterminated.substr(0, 200);
   EXPECT_FALSE(reloadThreadNotices.empty()) << "no notice of the reload thread reached an output";
@@ -266,8 +281,10 @@ TEST_F(StressTest, LinesStayWholeNumberedAndCompleteWhileEverythingChanges) {
     for (int s = 0; s < phase0Lines; ++s)
       ASSERT_EQ(seen[s], 1) << "thread " << t << " lost line " << s << " of phase 0";
   }
-  std::fprintf(stderr, "stress: %zu numbered file lines, %zu console lines, %zu tracked lines checked, "
-              "%ld settings flips\n", numbers.size(), consoleLines, trackedSeen, flips);
+  std::fprintf(stderr,
+               "stress: %zu numbered file lines, %zu console lines, %zu tracked lines checked, "
+               "%ld settings flips\n",
+               numbers.size(), consoleLines, trackedSeen, flips);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ bool Parse(const std::string& raw, Line& line) {
   const size_t firstTab = raw.find('\t');
   if (firstTab == std::string::npos || firstTab == 0 || firstTab > 11) return false;
   for (size_t i = 0; i < firstTab; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(raw[i])) && !(i == 0 && raw[i] == '-')) return false;
+    if (!std::isdigit(static_cast<unsigned char>(raw[i])) && !(i == 0 && raw[i] == '-'))
+      return false;
   line.number = std::stoll(raw.substr(0, firstTab));
   const size_t secondTab = raw.find('\t', firstTab + 1);
   if (secondTab == std::string::npos) return false;

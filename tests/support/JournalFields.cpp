@@ -25,8 +25,10 @@ JournalFields ReadJournalFields(const std::string& bytes, size_t* at) {
     }
     if (end + 9 > bytes.size()) return cutShort();
     uint64_t length = 0;
-    for (int i = 7; i >= 0; --i) length = length << 8 | static_cast<unsigned char>(bytes[end + 1 + i]);
-    if (length >= bytes.size() || end + 9 + length >= bytes.size() || bytes[end + 9 + length] != '\n') {
+    for (int i = 7; i >= 0; --i)
+      length = length << 8 | static_cast<unsigned char>(bytes[end + 1 + i]);
+    if (length >= bytes.size() || end + 9 + length >= bytes.size() ||
+        bytes[end + 9 + length] != '\n') {
       return cutShort();
     }
     fields.emplace_back(name, bytes.substr(end + 9, length));

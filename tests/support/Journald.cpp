@@ -36,7 +36,8 @@ std::string Output(const std::vector<std::string>& argv) {
   for (std::string& argument : copies) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   std::string output;
@@ -82,7 +83,7 @@ bool CJournald::Start() {
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    struct stat status{};
+    struct stat status {};
     if (stat(m_socketPath.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) return true;
     int exitStatus = 0;
     if (waitpid(m_pid, &exitStatus, WNOHANG) == m_pid) {
@@ -114,7 +115,8 @@ void CJournald::RemoveFiles() const {
     for (const auto& item : std::filesystem::directory_iterator(folder, ignored)) {
       const std::string name = item.path().filename().string();
       if (name.size() > m_namespace.size() &&
-          name.compare(name.size() - m_namespace.size() - 1, std::string::npos, "." + m_namespace) == 0) {
+          name.compare(name.size() - m_namespace.size() - 1, std::string::npos,
+                       "." + m_namespace) == 0) {
         std::filesystem::remove_all(item.path(), ignored);
       }
     }
@@ -122,7 +124,8 @@ void CJournald::RemoveFiles() const {
 }
 
 std::vector<JournalEntry> CJournald::Entries(const std::vector<std::string>& arguments) const {
-  std::vector<std::string> argv = {kJournalctl, "--namespace=" + m_namespace, "--no-pager", "-o", "export"};
+  std::vector<std::string> argv = {kJournalctl, "--namespace=" + m_namespace, "--no-pager", "-o",
+                                   "export"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const std::string exported = Output(argv);
   std::vector<JournalEntry> entries;
@@ -133,7 +136,8 @@ std::vector<JournalEntry> CJournald::Entries(const std::vector<std::string>& arg
   return entries;
 }
 
-std::vector<JournalEntry> CJournald::WaitForEntries(size_t count, const std::vector<std::string>& arguments,
+std::vector<JournalEntry> CJournald::WaitForEntries(size_t count,
+                                                    const std::vector<std::string>& arguments,
                                                     int deadlineSeconds) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
   std::vector<JournalEntry> entries = Entries(arguments);

@@ -18,7 +18,7 @@ namespace {
 const char kRsyslogd[] = "/usr/sbin/rsyslogd";
 
 bool Exists(const std::string& path) {
-  struct stat status{};
+  struct stat status {};
   return stat(path.c_str(), &status) == 0;
 }
 
@@ -44,9 +44,10 @@ std::string CRsyslog::Configuration() const {
   if (m_input == Input::kDebianDefault) {
     text += "module(load=\"imuxsock\" SysSock.Name=\"" + m_socketPath + "\")\n";
   } else {
-    text += "module(load=\"imuxsock\" SysSock.Use=\"off\")\n"
-            "input(type=\"imuxsock\" Socket=\"" + m_socketPath +
-            "\" UseSpecialParser=\"off\" RateLimit.Interval=\"0\")\n";
+    text +=
+        "module(load=\"imuxsock\" SysSock.Use=\"off\")\n"
+        "input(type=\"imuxsock\" Socket=\"" +
+        m_socketPath + "\" UseSpecialParser=\"off\" RateLimit.Interval=\"0\")\n";
   }
   if (!m_rules.empty()) return text + m_rules;
   const char* fields = m_input == Input::kDebianDefault
@@ -54,7 +55,9 @@ std::string CRsyslog::Configuration() const {
                            : "%syslogseverity% %app-name% %procid% %structured-data% %msg%";
   return text + "template(name=\"fields\" type=\"string\" string=\"" + fields + "\\n\")\n" +
          "if $inputname == \"imuxsock\" then {\n"
-         "  action(type=\"omfile\" file=\"" + m_outputPath + "\" template=\"fields\")\n"
+         "  action(type=\"omfile\" file=\"" +
+         m_outputPath +
+         "\" template=\"fields\")\n"
          "}\n";
 }
 
@@ -77,8 +80,13 @@ pid_t CRsyslog::StartDaemon(const std::string& configuration, const std::string&
   if (!readyPath.empty()) unlink(readyPath.c_str());
   unlink(pidPath.c_str());
   std::string arguments[] = {kRsyslogd, "-n", "-f", configPath, "-i", pidPath};
-  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                  arguments[3].data(), arguments[4].data(), arguments[5].data(), nullptr};
+  char* argv[] = {arguments[0].data(),
+                  arguments[1].data(),
+                  arguments[2].data(),
+                  arguments[3].data(),
+                  arguments[4].data(),
+                  arguments[5].data(),
+                  nullptr};
   pid_t pid = -1;
   // posix_spawn rather than fork: the test may already run threads.
   if (posix_spawn(&pid, kRsyslogd, nullptr, nullptr, argv, environ) != 0) {

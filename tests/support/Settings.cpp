@@ -29,15 +29,18 @@ HKEY Create(const std::string& key, HKEY root) {
   HKEY handle = nullptr;
   const LONG rc = RegCreateKeyExA(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                   KEY_ALL_ACCESS, nullptr, &handle, nullptr);
-  if (rc != ERROR_SUCCESS) throw std::runtime_error("RegCreateKeyExA " + key + ": " + std::to_string(rc));
+  if (rc != ERROR_SUCCESS)
+    throw std::runtime_error("RegCreateKeyExA " + key + ": " + std::to_string(rc));
   return handle;
 }
 
-void Set(const std::string& key, const char* name, DWORD type, const void* data, DWORD size, HKEY root) {
+void Set(const std::string& key, const char* name, DWORD type, const void* data, DWORD size,
+         HKEY root) {
   HKEY handle = Create(key, root);
   const LONG rc = RegSetValueExA(handle, name, 0, type, static_cast<const BYTE*>(data), size);
   RegCloseKey(handle);
-  if (rc != ERROR_SUCCESS) throw std::runtime_error("RegSetValueExA " + key + ": " + std::to_string(rc));
+  if (rc != ERROR_SUCCESS)
+    throw std::runtime_error("RegSetValueExA " + key + ": " + std::to_string(rc));
 }
 
 }  // namespace

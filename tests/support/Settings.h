@@ -17,7 +17,8 @@ std::string ModuleKey(const std::string& application, const std::string& module)
 // turned into text.
 std::string ClassKey(REFCLSID classId);
 
-void SetDword(const std::string& key, const char* name, DWORD value, HKEY root = HKEY_LOCAL_MACHINE);
+void SetDword(const std::string& key, const char* name, DWORD value,
+              HKEY root = HKEY_LOCAL_MACHINE);
 void SetString(const std::string& key, const char* name, const std::string& value,
                HKEY root = HKEY_LOCAL_MACHINE);
 void CreateKey(const std::string& key, HKEY root = HKEY_LOCAL_MACHINE);

@@ -94,7 +94,8 @@ int ComCycles(int cycles, const char* server) {
     CoFreeUnusedLibraries();
     if (inproc::IsLoaded(server))
       return Fail("still loaded after CoFreeUnusedLibraries, cycle " + std::to_string(i));
-    if (!WaitForReloadThread(false)) return Fail("reload thread outlived the unload, cycle " + std::to_string(i));
+    if (!WaitForReloadThread(false))
+      return Fail("reload thread outlived the unload, cycle " + std::to_string(i));
     CoUninitialize();
   }
   std::printf("%d com cycles\n", cycles);
@@ -108,10 +109,12 @@ int DlopenCycles(int cycles, const char* server) {
     auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(library, "DllGetClassObject"));
     if (getClassObject == nullptr) return Fail("no DllGetClassObject");
     IClassFactory* factory = nullptr;
-    if (FAILED(getClassObject(CLSID_OrvaneLogger, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+    if (FAILED(getClassObject(CLSID_OrvaneLogger, IID_IClassFactory,
+                              reinterpret_cast<void**>(&factory))))
       return Fail("DllGetClassObject");
     IModuleLogger* object = nullptr;
-    if (FAILED(factory->CreateInstance(nullptr, IID_IModuleLogger, reinterpret_cast<void**>(&object))))
+    if (FAILED(
+            factory->CreateInstance(nullptr, IID_IModuleLogger, reinterpret_cast<void**>(&object))))
       return Fail("CreateInstance");
     if (object->RegisterModule("dlopen-cycle") != S_OK) return Fail("RegisterModule");
     object->Release();
@@ -199,9 +202,13 @@ int Forks(int count, const char* /*server*/, const std::string& directory, bool 
   int failures = 0;
   for (int i = 0; i < count; ++i) {
     std::fflush(nullptr);
-    const child::Outcome outcome =
-        child::RunInChild([&] { int rc = ForkChild(object, directory, i); std::exit(rc); return rc; },
-                          kChildDeadlineSeconds);
+    const child::Outcome outcome = child::RunInChild(
+        [&] {
+          int rc = ForkChild(object, directory, i);
+          std::exit(rc);
+          return rc;
+        },
+        kChildDeadlineSeconds);
     if (!outcome.ExitedWith(0)) {
       std::fprintf(stderr, "unload-helper: child %d %s\n", i, outcome.Describe().c_str());
       ++failures;
@@ -231,7 +238,8 @@ int ForkFollows(const char* server) {
   if (pid < 0) return Fail("fork");
   if (pid == 0) {
     g_inForkedChild = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildDeadlineSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kChildDeadlineSeconds);
     while (object->IsSuppressed(30)) {
       if (std::chrono::steady_clock::now() > deadline) _exit(3);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -257,13 +265,15 @@ int ForkFollows(const char* server) {
   }
   const auto followedAt = std::chrono::steady_clock::now();
   const child::Outcome outcome = child::Wait(pid, kChildDeadlineSeconds);
-  const auto ending = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - followedAt);
+  const auto ending = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - followedAt);
   close(followed[0]);
   object->Release();
   CoUninitialize();
   if (!outcome.ExitedWith(0)) return Fail("child: " + outcome.Describe());
   // Waiting for a thread the child does not have would be a hang, not a slow exit.
-  if (ending > std::chrono::seconds(5)) return Fail("the child took " + std::to_string(ending.count()) + " ms to unload and exit");
+  if (ending > std::chrono::seconds(5))
+    return Fail("the child took " + std::to_string(ending.count()) + " ms to unload and exit");
   std::printf("the child unloaded and exited in %lld ms\n", static_cast<long long>(ending.count()));
   return 0;
 }
@@ -273,7 +283,8 @@ int ForkFollows(const char* server) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if ((mode == "com" || mode == "dlopen") && argc == 4)
-    return mode == "com" ? ComCycles(std::atoi(argv[2]), argv[3]) : DlopenCycles(std::atoi(argv[2]), argv[3]);
+    return mode == "com" ? ComCycles(std::atoi(argv[2]), argv[3])
+                         : DlopenCycles(std::atoi(argv[2]), argv[3]);
   if ((mode == "exit" || mode == "_exit") && argc == 3) return ExitWithWork(mode == "exit");
   if (mode == "fork-follow" && argc == 3) return ForkFollows(argv[2]);
   if (mode == "fork" && argc == 6)

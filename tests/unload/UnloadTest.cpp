@@ -70,9 +70,9 @@ TEST_F(UnloadTest, ForkedChildrenLogToTheirOwnFilesAndUseTheStore) {
   constexpr int kChildren = 4;
   for (const char* parentState : {"quiet", "busy"}) {
     SCOPED_TRACE(parentState);
-    if (!ExpectHelperSucceeds({"fork", std::to_string(kChildren), ServerPath(),
-                               m_store.Directory(), parentState},
-                              300))
+    if (!ExpectHelperSucceeds(
+            {"fork", std::to_string(kChildren), ServerPath(), m_store.Directory(), parentState},
+            300))
       continue;
     for (int i = 0; i < kChildren; ++i) {
       const std::string path = m_store.File("child-" + std::to_string(i) + ".log");

@@ -7,7 +7,8 @@ std::string StoreName() {
   const DWORD size = OrvaneRegGetStorePath(nullptr, 0);
   std::string path(size, '\0');
   const DWORD length = size == 0 ? 0 : OrvaneRegGetStorePath(&path[0], size);
-  if (length == 0 || length >= size) return "the default store (no home folder: set ORVANE_REGISTRY)";
+  if (length == 0 || length >= size)
+    return "the default store (no home folder: set ORVANE_REGISTRY)";
   path.resize(length);
   return path;
 }

@@ -75,8 +75,8 @@ bool CApplyVerb::ManagedTrees(const std::string& file,
     if (inside || leads) continue;
     problem = file + ":" + std::to_string(operation.line) + ": " + toolsettings::ShownKey(path) +
               " is not one of Orvane's settings: apply changes only " +
-              toolsettings::ShownKey(candidates[0]) + " and " + toolsettings::ShownKey(candidates[1]) +
-              "; nothing changed";
+              toolsettings::ShownKey(candidates[0]) + " and " +
+              toolsettings::ShownKey(candidates[1]) + "; nothing changed";
     return false;
   }
   if (!named[0]) {
@@ -124,8 +124,8 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
     toolsettings::CKeyNode current(toolsettings::SplitKeyPath(tree).back());
     LONG rc = toolsettings::ReadKeyTree(HKEY_LOCAL_MACHINE, tree, current);
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
-      return Fail("cannot read " + toolsettings::StoreDescription(store) + ": " + regtool::Describe(rc) +
-                  "; nothing changed");
+      return Fail("cannot read " + toolsettings::StoreDescription(store) + ": " +
+                  regtool::Describe(rc) + "; nothing changed");
     DiffTrees(rc == ERROR_SUCCESS ? &current : nullptr, wanted.Find(tree), tree, changes);
   }
   for (const STreeChange& change : changes) {
@@ -140,19 +140,22 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
   if (!dryRun && !changes.empty()) {
     const LONG rc = transaction->Commit();
     if (rc != ERROR_SUCCESS)
-      return Fail("cannot change " + toolsettings::StoreDescription(store) + ": " + regtool::Describe(rc) +
-                  "; nothing changed");
+      return Fail("cannot change " + toolsettings::StoreDescription(store) + ": " +
+                  regtool::Describe(rc) + "; nothing changed");
   }
-  const std::string count = std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes");
+  const std::string count =
+      std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes");
   if (changes.empty()) {
-    m_out << "Nothing changed: " << toolsettings::StoreDescription(store) << " is as " << file << " says.\n";
+    m_out << "Nothing changed: " << toolsettings::StoreDescription(store) << " is as " << file
+          << " says.\n";
     return kFine;
   }
   if (dryRun) {
     m_out << count << " would make " << toolsettings::StoreDescription(store) << " as " << file
           << " says (--dry-run: nothing changed).\n";
   } else {
-    m_out << count << " made " << toolsettings::StoreDescription(store) << " as " << file << " says.\n";
+    m_out << count << " made " << toolsettings::StoreDescription(store) << " as " << file
+          << " says.\n";
   }
   return kChanged;
 }

@@ -43,8 +43,10 @@ int CCheckVerb::CheckStore() {
   context.now = toolsettings::SecondsNow();
   // The modules that running processes registered tell a module key spelt otherwise.
   std::vector<SRunningProcess> processes;
-  if (ListRunningProcesses(processes) == ERROR_SUCCESS) context.registered = RegisteredModules(processes);
-  const std::vector<toolsettings::SFinding> findings = toolsettings::CheckTree(view.Machine(), context);
+  if (ListRunningProcesses(processes) == ERROR_SUCCESS)
+    context.registered = RegisteredModules(processes);
+  const std::vector<toolsettings::SFinding> findings =
+      toolsettings::CheckTree(view.Machine(), context);
   for (const toolsettings::SFinding& finding : findings)
     m_out << finding.key << ": " << finding.message << "\n";
   const std::string store = toolsettings::StoreDescription(view.StorePath());
@@ -52,7 +54,8 @@ int CCheckVerb::CheckStore() {
     m_out << "No findings in " << store << ".\n";
     return kFine;
   }
-  m_out << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in " << store << ".\n";
+  m_out << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in " << store
+        << ".\n";
   return kFinding;
 }
 
@@ -73,7 +76,8 @@ int CCheckVerb::CheckFile(const std::string& path) {
     m_out << "No findings in " << path << ".\n";
     return kFine;
   }
-  m_out << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in " << path << ".\n";
+  m_out << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in " << path
+        << ".\n";
   return kFinding;
 }
 

@@ -40,7 +40,8 @@ int CClearVerb::Run(const CCtlArguments& arguments) {
   const std::string inStore = " in " + toolsettings::StoreDescription(store);
   regtool::CStoreTransaction transaction;
   if (transaction.Status() != ERROR_SUCCESS)
-    return Fail("cannot change " + shownKey + inStore + ": " + regtool::Describe(transaction.Status()));
+    return Fail("cannot change " + shownKey + inStore + ": " +
+                regtool::Describe(transaction.Status()));
   regtool::CRegKey key;
   LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, target.Key().c_str(), 0, KEY_ALL_ACCESS, key.Out());
   bool removed = false;
@@ -54,7 +55,8 @@ int CClearVerb::Run(const CCtlArguments& arguments) {
   if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
     return Fail("cannot change " + shownKey + inStore + ": " + regtool::Describe(rc));
   if (!removed) {
-    m_out << target.Shown() << " has no temporary level at " << shownKey << inStore << ": nothing changed.\n";
+    m_out << target.Shown() << " has no temporary level at " << shownKey << inStore
+          << ": nothing changed.\n";
     return kFine;
   }
   m_out << target.Shown() << ": the temporary level is gone from " << shownKey << inStore << ".\n";

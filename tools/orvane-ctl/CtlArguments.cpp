@@ -16,7 +16,8 @@ bool CCtlArguments::Parse(const std::vector<std::string>& args, const std::vecto
       continue;
     }
     const size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const std::string name =
+        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const SOption* option = nullptr;
     for (const SOption& known : options)
       if (name == known.name) option = &known;

@@ -39,11 +39,12 @@ void CCtlTool::Usage(std::ostream& stream) const {
     line.resize(12, ' ');
     stream << line << verb->Syntax().summary << "\n";
   }
-  stream << "\n"
-            "Their options: --level and --user (explain), --pid and --app (status), --for (raise),\n"
-            "--dry-run (apply). \"orvane-ctl VERB --help\" describes a verb; --version shows the\n"
-            "version.\n"
-            "Exit status: 0 fine, 1 a finding or a failure, 2 bad usage, 3 apply changed the store.\n";
+  stream
+      << "\n"
+         "Their options: --level and --user (explain), --pid and --app (status), --for (raise),\n"
+         "--dry-run (apply). \"orvane-ctl VERB --help\" describes a verb; --version shows the\n"
+         "version.\n"
+         "Exit status: 0 fine, 1 a finding or a failure, 2 bad usage, 3 apply changed the store.\n";
 }
 
 void CCtlTool::VerbUsage(std::ostream& stream, const CCtlVerb& verb) const {

@@ -10,7 +10,8 @@ int CCtlVerb::Fail(const std::string& message) {
 }
 
 int CCtlVerb::Usage(const std::string& message) {
-  m_err << "orvane-ctl: " << message << " (see orvane-ctl " << Syntax().verb << " --help)" << std::endl;
+  m_err << "orvane-ctl: " << message << " (see orvane-ctl " << Syntax().verb << " --help)"
+        << std::endl;
   return kUsage;
 }
 

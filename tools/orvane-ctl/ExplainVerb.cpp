@@ -49,7 +49,8 @@ std::string SourceText(const toolsettings::SSource& source) {
 // A finding about a key this application's loads read.
 bool Concerns(const toolsettings::SFinding& finding, const std::string& application) {
   const std::string applications =
-      toolsettings::ShownKey(std::string(kSettingsRootPath) + "\\" + kApplicationsSettingsKey) + "\\";
+      toolsettings::ShownKey(std::string(kSettingsRootPath) + "\\" + kApplicationsSettingsKey) +
+      "\\";
   if (finding.key.compare(0, applications.size(), applications) != 0) return true;
   const std::string below = finding.key.substr(applications.size());
   return toolsettings::SameName(below.substr(0, below.find('\\')), application);
@@ -86,10 +87,12 @@ int CExplainVerb::Run(const CCtlArguments& arguments) {
   const std::string module = hasModule ? arguments.Words()[1] : "";
   int level = kDefaultExplainedLevel;
   if (arguments.Has("level") && (level = ParseLevelArgument(arguments.Value("level").c_str())) == 0)
-    return Usage("\"" + arguments.Value("level") + "\" is no level (1 to 45, or a name such as Error)");
+    return Usage("\"" + arguments.Value("level") +
+                 "\" is no level (1 to 45, or a name such as Error)");
   SUser user = CurrentUser();
   std::string problem;
-  if (arguments.Has("user") && !LookUpUser(arguments.Value("user"), user, problem)) return Usage(problem);
+  if (arguments.Has("user") && !LookUpUser(arguments.Value("user"), user, problem))
+    return Usage(problem);
 
   CStoreView view;
   if (!view.Read(problem)) return Fail(problem);
@@ -105,7 +108,8 @@ int CExplainVerb::Run(const CCtlArguments& arguments) {
 
   bool temporary = false;
   const toolsettings::SSetting<int> moduleLevel = model.LevelOf(module, &temporary);
-  const std::string who = application + (hasModule ? "(" + module + ")" : " (a module without a key)");
+  const std::string who =
+      application + (hasModule ? "(" + module + ")" : " (a module without a key)");
   m_out << who << " at " << LevelName(level) << " (" << level << "): ";
   bool written = false;
   if (!view.Orvane().Usable()) {
@@ -127,7 +131,8 @@ int CExplainVerb::Run(const CCtlArguments& arguments) {
   toolsettings::SCheckContext context;
   context.now = now;
   std::vector<SRunningProcess> processes;
-  if (ListRunningProcesses(processes) == ERROR_SUCCESS) context.registered = RegisteredModules(processes);
+  if (ListRunningProcesses(processes) == ERROR_SUCCESS)
+    context.registered = RegisteredModules(processes);
   if (hasModule) context.registered.push_back({application, module});
   std::vector<toolsettings::SFinding> findings;
   for (const toolsettings::SFinding& finding : toolsettings::CheckTree(view.Machine(), context))
@@ -141,7 +146,8 @@ int CExplainVerb::Run(const CCtlArguments& arguments) {
 
 void CExplainVerb::Details(const CStoreView& view, const toolsettings::SLoadModel& model,
                            const std::string& application, const std::string& module,
-                           bool hasModule, const SUser& user, const SOutputEnvironment& environment) {
+                           bool hasModule, const SUser& user,
+                           const SOutputEnvironment& environment) {
   const std::string root = toolsettings::ShownKey(kSettingsRootPath);
   const std::string applications = root + "\\" + kApplicationsSettingsKey;
   Line("store", view.StorePath());
@@ -151,9 +157,10 @@ void CExplainVerb::Details(const CStoreView& view, const toolsettings::SLoadMode
   Line(kApplicationsSettingsKey, model.applicationsExist ? "present" : "missing", applications);
   if (model.applicationsExist)
     Line("application key",
-         model.applicationExists ? "present"
-                                 : "missing: the application follows the root's settings and level " +
-                                       std::to_string(model.applicationLevel.value),
+         model.applicationExists
+             ? "present"
+             : "missing: the application follows the root's settings and level " +
+                   std::to_string(model.applicationLevel.value),
          applications + "\\" + (model.applicationExists ? model.applicationKeyName : application));
   Line("output type", DescribeType(model.outputType.value), SourceText(model.outputType.source));
   Line("output file", model.outputFile.value.empty() ? "none" : model.outputFile.value,
@@ -171,12 +178,14 @@ void CExplainVerb::Details(const CStoreView& view, const toolsettings::SLoadMode
   Line("thread ids", OnOff(model.threadId.value), SourceText(model.threadId.source));
   Line("unknown apps", model.suppressUnknown.value ? "discarded" : "written",
        SourceText(model.suppressUnknown.source));
-  Line("reload period", std::to_string(model.reloadTime.value) + " ms", SourceText(model.reloadTime.source));
+  Line("reload period", std::to_string(model.reloadTime.value) + " ms",
+       SourceText(model.reloadTime.source));
   Line("level of " + application, std::to_string(model.applicationLevel.value),
        SourceText(model.applicationLevel.source));
   if (model.applicationTemporary.inForce)
-    Line("temporary level", std::to_string(model.applicationTemporary.level) + " until " +
-                                toolsettings::UtcText(model.applicationTemporary.until),
+    Line("temporary level",
+         std::to_string(model.applicationTemporary.level) + " until " +
+             toolsettings::UtcText(model.applicationTemporary.until),
          SourceText(model.applicationTemporary.source));
   for (const toolsettings::SModuleSettings& settings : model.modules) {
     bool temporary = false;
@@ -184,17 +193,19 @@ void CExplainVerb::Details(const CStoreView& view, const toolsettings::SLoadMode
     Line("level of " + settings.keyName,
          std::to_string(level.value) +
              (temporary ? " until " + toolsettings::UtcText(settings.temporary.inForce
-                                                            ? settings.temporary.until
-                                                            : model.applicationTemporary.until)
+                                                                ? settings.temporary.until
+                                                                : model.applicationTemporary.until)
                         : ""),
          SourceText(level.source));
   }
   if (!hasModule) return;
   bool own = false;
-  for (const toolsettings::SModuleSettings& settings : model.modules) own = own || settings.keyName == module;
+  for (const toolsettings::SModuleSettings& settings : model.modules)
+    own = own || settings.keyName == module;
   if (own) return;
   const toolsettings::SSetting<int> level = model.LevelOf(module);
-  Line("level of " + module, std::to_string(level.value) + ", the application's (no key of its own)",
+  Line("level of " + module,
+       std::to_string(level.value) + ", the application's (no key of its own)",
        SourceText(level.source));
 }
 

@@ -31,8 +31,8 @@ std::string Folder(const std::string& path) {
 // In the forked child: only system calls from here on.
 SAnswer Probe(const std::string& path, const std::string& folder, const SUser& user,
               const std::vector<gid_t>& groups) {
-  if (user.uid != geteuid() &&
-      (setgroups(groups.size(), groups.data()) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0))
+  if (user.uid != geteuid() && (setgroups(groups.size(), groups.data()) != 0 ||
+                                setgid(user.gid) != 0 || setuid(user.uid) != 0))
     return {SAnswer::kRights, errno};
   const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (file >= 0) {
@@ -43,7 +43,8 @@ SAnswer Probe(const std::string& path, const std::string& folder, const SUser& u
   struct stat info;
   if (stat(folder.c_str(), &info) != 0) return {SAnswer::kNoFolder, errno};
   if (!S_ISDIR(info.st_mode)) return {SAnswer::kNoFolder, ENOTDIR};
-  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return {SAnswer::kNoCreate, errno};
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return {SAnswer::kNoCreate, errno};
   return {SAnswer::kOpenable, 0};
 }
 
@@ -85,7 +86,8 @@ bool AskChild(const std::string& path, const SUser& user, SAnswer& answer) {
 
 bool LookUpUser(const std::string& text, SUser& user, std::string& problem) {
   const passwd* entry = getpwnam(text.c_str());
-  if (entry == nullptr && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+  if (entry == nullptr && !text.empty() &&
+      text.find_first_not_of("0123456789") == std::string::npos)
     entry = getpwuid(static_cast<uid_t>(std::strtoul(text.c_str(), nullptr, 10)));
   if (entry == nullptr) {
     problem = "there is no user \"" + text + "\"";
@@ -109,13 +111,12 @@ std::string AppendProblem(const std::string& path, const SUser& user) {
   if (!AskChild(path, user, answer)) return "cannot check: " + std::string(std::strerror(errno));
   const std::string opened = "open " + path + ": " + std::strerror(answer.error);
   switch (answer.stage) {
-    case SAnswer::kOpenable:
-      return "";
-    case SAnswer::kOpen:
-      return opened;
+    case SAnswer::kOpenable: return "";
+    case SAnswer::kOpen: return opened;
     case SAnswer::kNoFolder:
       return opened + " (the folder " + Folder(path) +
-             (answer.error == ENOENT ? " does not exist)" : ": " + std::string(std::strerror(answer.error)) + ")");
+             (answer.error == ENOENT ? " does not exist)"
+                                     : ": " + std::string(std::strerror(answer.error)) + ")");
     case SAnswer::kNoCreate:
       return opened + " (" + path + " does not exist, and " + user.name +
              " may not create files in " + Folder(path) + ")";

@@ -13,15 +13,19 @@ SOutputChoice Start(const SOutputEnvironment& environment, const std::string& wh
   SOutputChoice choice;
   choice.output = environment.eventServiceUsable ? OutputType::EventService : OutputType::None;
   choice.why = why + ": lines stay where a process starts, on the system log" +
-               (environment.eventServiceUsable ? "" : ", which needs the event service, and it is not registered");
+               (environment.eventServiceUsable
+                    ? ""
+                    : ", which needs the event service, and it is not registered");
   return choice;
 }
 
 }  // namespace
 
-SOutputChoice ChooseOutput(const toolsettings::SLoadModel& model, const SOutputEnvironment& environment) {
+SOutputChoice ChooseOutput(const toolsettings::SLoadModel& model,
+                           const SOutputEnvironment& environment) {
   const std::string root = toolsettings::ShownKey(kSettingsRootPath);
-  if (!model.rootExists) return Start(environment, root + " does not exist, so no output is selected");
+  if (!model.rootExists)
+    return Start(environment, root + " does not exist, so no output is selected");
   if (!model.applicationsExist)
     return Start(environment, root + "\\" + kApplicationsSettingsKey +
                                   " does not exist, and without it no output is ever selected");
@@ -38,9 +42,7 @@ SOutputChoice ChooseOutput(const toolsettings::SLoadModel& model, const SOutputE
                                     " is set at the root or at the application's key");
     case OutputType::None:
     case OutputType::Console:
-    case OutputType::Debugger:
-      choice.output = type;
-      return choice;
+    case OutputType::Debugger: choice.output = type; return choice;
     case OutputType::EventService:
       if (!environment.eventServiceUsable)
         return Start(environment, "the event service (output type 2) is not registered");

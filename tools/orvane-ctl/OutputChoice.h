@@ -22,7 +22,8 @@ struct SOutputChoice {
   std::string why;
 };
 
-SOutputChoice ChooseOutput(const toolsettings::SLoadModel& model, const SOutputEnvironment& environment);
+SOutputChoice ChooseOutput(const toolsettings::SLoadModel& model,
+                           const SOutputEnvironment& environment);
 
 // "the file /var/log/x.log", "standard output", ..., "nowhere".
 std::string DescribeOutput(OutputType output, const std::string& file);

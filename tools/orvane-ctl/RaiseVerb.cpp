@@ -41,7 +41,8 @@ bool KeyExists(const std::string& path) {
 }
 
 LONG SetDword(HKEY key, const char* name, DWORD value) {
-  return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                        sizeof value);
 }
 
 }  // namespace
@@ -53,11 +54,14 @@ int CRaiseVerb::Run(const CCtlArguments& arguments) {
   std::string problem;
   if (!target.Parse(arguments.Words()[0], problem)) return Usage(problem);
   const int level = ParseLevelArgument(arguments.Words()[1].c_str());
-  if (level == 0) return Usage("\"" + arguments.Words()[1] + "\" is no level (1 to 45, or a name such as Debug_3)");
+  if (level == 0)
+    return Usage("\"" + arguments.Words()[1] +
+                 "\" is no level (1 to 45, or a name such as Debug_3)");
   if (!arguments.Has("for")) return Usage("raise needs --for DURATION");
   long long seconds = 0;
   if (!ParseDuration(arguments.Value("for"), seconds))
-    return Usage("\"" + arguments.Value("for") + "\" is no duration (a number and s, m, h or d: 90s, 10m, 2h)");
+    return Usage("\"" + arguments.Value("for") +
+                 "\" is no duration (a number and s, m, h or d: 90s, 10m, 2h)");
   std::string store;
   if (!ExistingStore(store, problem)) return Fail(problem);
   const long long until = toolsettings::SecondsNow() + seconds;
@@ -67,23 +71,29 @@ int CRaiseVerb::Run(const CCtlArguments& arguments) {
   const std::string inStore = " in " + toolsettings::StoreDescription(store);
   regtool::CStoreTransaction transaction;
   if (transaction.Status() != ERROR_SUCCESS)
-    return Fail("cannot change " + shownKey + inStore + ": " + regtool::Describe(transaction.Status()));
+    return Fail("cannot change " + shownKey + inStore + ": " +
+                regtool::Describe(transaction.Status()));
   if (!KeyExists(applications))
     return Fail(toolsettings::ShownKey(applications) + " does not exist" + inStore +
-                ": no application's level applies, nor would this one (orvane-ctl explain " + target.application + ")");
+                ": no application's level applies, nor would this one (orvane-ctl explain " +
+                target.application + ")");
   std::vector<std::string> made;
   const std::string applicationKey = applications + "\\" + target.application;
   if (!KeyExists(applicationKey)) made.push_back(applicationKey);
   if (!target.module.empty() && !KeyExists(target.Key())) made.push_back(target.Key());
   regtool::CRegKey key;
-  LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, target.Key().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
-  if (rc == ERROR_SUCCESS) rc = SetDword(key.Get(), kTemporaryLogLevelSetting, static_cast<DWORD>(level));
-  if (rc == ERROR_SUCCESS) rc = SetDword(key.Get(), kTemporaryLogLevelUntilSetting, static_cast<DWORD>(until));
+  LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, target.Key().c_str(), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
+  if (rc == ERROR_SUCCESS)
+    rc = SetDword(key.Get(), kTemporaryLogLevelSetting, static_cast<DWORD>(level));
+  if (rc == ERROR_SUCCESS)
+    rc = SetDword(key.Get(), kTemporaryLogLevelUntilSetting, static_cast<DWORD>(until));
   if (rc == ERROR_SUCCESS) rc = transaction.Commit();
-  if (rc != ERROR_SUCCESS) return Fail("cannot change " + shownKey + inStore + ": " + regtool::Describe(rc));
+  if (rc != ERROR_SUCCESS)
+    return Fail("cannot change " + shownKey + inStore + ": " + regtool::Describe(rc));
 
-  for (const std::string& path : made) m_out << "Made the key " << toolsettings::ShownKey(path) << ".\n";
+  for (const std::string& path : made)
+    m_out << "Made the key " << toolsettings::ShownKey(path) << ".\n";
   m_out << target.Shown() << ": level " << level << " (" << LevelName(level) << ") until "
         << toolsettings::UtcText(until) << ", at " << shownKey << inStore << ".\n";
   std::vector<SRunningProcess> processes;
@@ -92,7 +102,8 @@ int CRaiseVerb::Run(const CCtlArguments& arguments) {
     for (const SRunningProcess& process : processes)
       following += toolsettings::SameName(process.status.application, target.application) ? 1 : 0;
   if (following == 0)
-    m_out << "No process of " << target.application << " runs now; one that starts before the end applies it.\n";
+    m_out << "No process of " << target.application
+          << " runs now; one that starts before the end applies it.\n";
   else
     m_out << following << (following == 1 ? " running process of " : " running processes of ")
           << target.application << " follow" << (following == 1 ? "s" : "") << " it now.\n";

@@ -17,8 +17,11 @@ BOOL Collect(const ORVANE_PROCESS_STATUS* record, LPVOID context) {
   process.pid = record->dwProcessId;
   process.uid = record->dwUserId;
   const unsigned long long ticks =
-      (static_cast<unsigned long long>(record->ftPublished.dwHighDateTime) << 32) | record->ftPublished.dwLowDateTime;
-  process.lastLoad = ticks > kUnixEpochInFileTime ? static_cast<long long>((ticks - kUnixEpochInFileTime) / kTicksPerSecond) : 0;
+      (static_cast<unsigned long long>(record->ftPublished.dwHighDateTime) << 32) |
+      record->ftPublished.dwLowDateTime;
+  process.lastLoad = ticks > kUnixEpochInFileTime
+                         ? static_cast<long long>((ticks - kUnixEpochInFileTime) / kTicksPerSecond)
+                         : 0;
   process.status = ParseStatusText(std::string(record->lpText, record->cbText));
   static_cast<std::vector<SRunningProcess>*>(context)->push_back(process);
   return TRUE;
@@ -34,7 +37,8 @@ LONG ListRunningProcesses(std::vector<SRunningProcess>& processes) {
   return rc;
 }
 
-std::vector<toolsettings::SRegisteredModule> RegisteredModules(const std::vector<SRunningProcess>& processes) {
+std::vector<toolsettings::SRegisteredModule> RegisteredModules(
+    const std::vector<SRunningProcess>& processes) {
   std::vector<toolsettings::SRegisteredModule> modules;
   for (const SRunningProcess& process : processes)
     for (const SStatusModule& module : process.status.modules)

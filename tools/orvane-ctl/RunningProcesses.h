@@ -22,6 +22,7 @@ struct SRunningProcess {
 LONG ListRunningProcesses(std::vector<SRunningProcess>& processes);
 
 // Their applications' registered modules, as a check takes them.
-std::vector<toolsettings::SRegisteredModule> RegisteredModules(const std::vector<SRunningProcess>& processes);
+std::vector<toolsettings::SRegisteredModule> RegisteredModules(
+    const std::vector<SRunningProcess>& processes);
 
 }  // namespace ctl

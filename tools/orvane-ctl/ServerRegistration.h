@@ -11,7 +11,7 @@ namespace ctl {
 struct SServerRegistration {
   std::string classKey;  // "HKCR\CLSID\{...}\InprocServer32"
   bool registered = false;
-  std::string library;   // the registered path
+  std::string library;  // the registered path
   bool libraryExists = false;
   bool Usable() const { return registered && libraryExists; }
   // "registered: /usr/lib/liborvane.so", or what is missing.

@@ -45,7 +45,8 @@ std::string Span(long long seconds) {
   if (seconds < 0) seconds = 0;
   if (seconds < 60) return std::to_string(seconds) + " s";
   if (seconds < 3600)
-    return std::to_string(seconds / 60) + " min" + (seconds % 60 ? " " + std::to_string(seconds % 60) + " s" : "");
+    return std::to_string(seconds / 60) + " min" +
+           (seconds % 60 ? " " + std::to_string(seconds % 60) + " s" : "");
   return std::to_string(seconds / 3600) + " h" +
          (seconds % 3600 / 60 ? " " + std::to_string(seconds % 3600 / 60) + " min" : "");
 }
@@ -60,10 +61,13 @@ void CStatusVerb::Show(const SRunningProcess& process, long long now) {
   using regtool::Printable;
   const SProcessStatus& status = process.status;
   m_out << "process " << process.pid << " (user " << Printable(UserName(process.uid)) << "): "
-        << (status.application.empty() ? "no application registered" : Printable(status.application)) << "\n";
+        << (status.application.empty() ? "no application registered"
+                                       : Printable(status.application))
+        << "\n";
   std::string modules;
   for (const SStatusModule& module : status.modules)
-    modules += (modules.empty() ? "" : ", ") + Printable(module.name) + " " + std::to_string(module.level);
+    modules +=
+        (modules.empty() ? "" : ", ") + Printable(module.name) + " " + std::to_string(module.level);
   if (status.moreModules != 0) modules += ", and " + std::to_string(status.moreModules) + " more";
   m_out << "  modules      " << (modules.empty() ? "none registered" : modules) << "\n";
   std::string output = DescribeOutput(status.output, Printable(status.file));
@@ -72,8 +76,8 @@ void CStatusVerb::Show(const SRunningProcess& process, long long now) {
               (status.configuredFile.empty() ? "" : ", " + Printable(status.configuredFile)) + ")";
   m_out << "  output       " << output << "\n";
   if (!status.error.empty()) m_out << "  last error   " << Printable(status.error) << "\n";
-  m_out << "  last load    " << toolsettings::UtcText(process.lastLoad) << " (" << Span(now - process.lastLoad)
-        << " ago)\n";
+  m_out << "  last load    " << toolsettings::UtcText(process.lastLoad) << " ("
+        << Span(now - process.lastLoad) << " ago)\n";
   for (const SStatusTemporary& temporary : status.temporaries)
     m_out << "  temporary    " << temporary.level << " at " << Printable(temporary.key) << " until "
           << toolsettings::UtcText(static_cast<long long>(temporary.until)) << " ("
@@ -96,13 +100,16 @@ int CStatusVerb::Run(const CCtlArguments& arguments) {
   std::vector<SRunningProcess> processes;
   const LONG rc = ListRunningProcesses(processes);
   if (rc != ERROR_SUCCESS)
-    return Fail("cannot list the processes of " + toolsettings::StoreDescription(store) + ": " + regtool::Describe(rc));
+    return Fail("cannot list the processes of " + toolsettings::StoreDescription(store) + ": " +
+                regtool::Describe(rc));
   const long long now = toolsettings::SecondsNow();
   size_t shown = 0;
   bool errors = false;
   for (const SRunningProcess& process : processes) {
     if (pid != 0 && process.pid != pid) continue;
-    if (arguments.Has("app") && !toolsettings::SameName(process.status.application, arguments.Value("app"))) continue;
+    if (arguments.Has("app") &&
+        !toolsettings::SameName(process.status.application, arguments.Value("app")))
+      continue;
     if (shown++ != 0) m_out << "\n";
     Show(process, now);
     errors = errors || !process.status.error.empty();
@@ -113,7 +120,8 @@ int CStatusVerb::Run(const CCtlArguments& arguments) {
           << toolsettings::StoreDescription(store) << ".\n";
     return filtered ? kFinding : kFine;
   }
-  m_out << "\n" << shown << (shown == 1 ? " process uses" : " processes use") << " Orvane with "
+  m_out << "\n"
+        << shown << (shown == 1 ? " process uses" : " processes use") << " Orvane with "
         << toolsettings::StoreDescription(store) << ".\n";
   return errors ? kFinding : kFine;
 }

@@ -28,7 +28,8 @@ bool CStoreView::Read(std::string& problem) {
   CRegistryReadSnapshot snapshot;
   const LONG rc = toolsettings::ReadSettingsArea(m_machine);
   if (rc != ERROR_SUCCESS) {
-    problem = "cannot read " + toolsettings::StoreDescription(m_path) + ": " + regtool::Describe(rc);
+    problem =
+        "cannot read " + toolsettings::StoreDescription(m_path) + ": " + regtool::Describe(rc);
     return false;
   }
   m_orvane = LookUpServer(CLSID_OrvaneLogger);

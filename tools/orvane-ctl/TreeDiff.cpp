@@ -33,7 +33,8 @@ void AddWhole(const CKeyNode& wanted, const std::string& path, std::vector<STree
     set.value = value;
     changes.push_back(set);
   }
-  for (const auto& subkey : wanted.Subkeys()) AddWhole(*subkey, Below(path, subkey->Name()), changes);
+  for (const auto& subkey : wanted.Subkeys())
+    AddWhole(*subkey, Below(path, subkey->Name()), changes);
 }
 
 void DiffValues(const CKeyNode& current, const CKeyNode& wanted, const std::string& path,
@@ -94,10 +95,8 @@ void DiffTrees(const CKeyNode* current, const CKeyNode* wanted, const std::strin
 std::string DescribeChange(const STreeChange& change) {
   const std::string key = toolsettings::ShownKey(change.path);
   switch (change.kind) {
-    case STreeChange::kAddKey:
-      return "+ " + key;
-    case STreeChange::kDeleteKey:
-      return "- " + key;
+    case STreeChange::kAddKey: return "+ " + key;
+    case STreeChange::kDeleteKey: return "- " + key;
     case STreeChange::kSetValue:
       if (change.replaces)
         return "~ " + key + "  " + ValueName(change.value) + ": " + ValueText(change.previous) +
@@ -110,10 +109,12 @@ std::string DescribeChange(const STreeChange& change) {
 }
 
 LONG ApplyChange(const STreeChange& change) {
-  if (change.kind == STreeChange::kDeleteKey) return RegDeleteTreeA(HKEY_LOCAL_MACHINE, change.path.c_str());
+  if (change.kind == STreeChange::kDeleteKey)
+    return RegDeleteTreeA(HKEY_LOCAL_MACHINE, change.path.c_str());
   regtool::CRegKey key;
-  const LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, change.path.c_str(), 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
+  const LONG rc =
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, change.path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
   if (rc != ERROR_SUCCESS) return rc;
   const SStoredValue& value = change.value;
   switch (change.kind) {
@@ -121,10 +122,8 @@ LONG ApplyChange(const STreeChange& change) {
       return RegSetValueExA(key.Get(), value.name.c_str(), 0, value.type,
                             reinterpret_cast<const BYTE*>(value.data.data()),
                             static_cast<DWORD>(value.data.size()));
-    case STreeChange::kDeleteValue:
-      return RegDeleteValueA(key.Get(), value.name.c_str());
-    default:
-      return ERROR_SUCCESS;
+    case STreeChange::kDeleteValue: return RegDeleteValueA(key.Get(), value.name.c_str());
+    default: return ERROR_SUCCESS;
   }
 }
 

@@ -13,9 +13,9 @@ namespace ctl {
 struct STreeChange {
   enum EKind { kAddKey, kDeleteKey, kSetValue, kDeleteValue };
   EKind kind = kAddKey;
-  std::string path;                 // the key, below HKEY_LOCAL_MACHINE, as it is or will be spelt
-  toolsettings::SStoredValue value;     // kSetValue: the new value; kDeleteValue: the old one
-  bool replaces = false;            // kSetValue: over a value of the same name
+  std::string path;                  // the key, below HKEY_LOCAL_MACHINE, as it is or will be spelt
+  toolsettings::SStoredValue value;  // kSetValue: the new value; kDeleteValue: the old one
+  bool replaces = false;             // kSetValue: over a value of the same name
   toolsettings::SStoredValue previous;  // when it replaces
 };
 

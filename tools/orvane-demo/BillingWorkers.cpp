@@ -39,9 +39,7 @@ void CBillingWorkers::RunNetio(int session) {
   // The sessions are out of step, as real connections are.
   for (int request = 1 + (session - 1) * 2; NextTick(); ++request) {
     switch (request % 4) {
-      case 0:
-        m_netio.Logf(kInfo, "session %d: connected to the bank gateway", session);
-        break;
+      case 0: m_netio.Logf(kInfo, "session %d: connected to the bank gateway", session); break;
       case 1:
         m_netio.Logf(kDebug1, "session %d: sent request %d (312 bytes)", session, request);
         break;
@@ -51,9 +49,11 @@ void CBillingWorkers::RunNetio(int session) {
         break;
       default:
         if (request % 3 == 0)
-          m_netio.Logf(kWarning, "session %d: gateway slow, %d ms", session, 900 + request % 5 * 40);
+          m_netio.Logf(kWarning, "session %d: gateway slow, %d ms", session,
+                       900 + request % 5 * 40);
         else
-          m_netio.Stream(kDebug3) << "session " << session << ": socket buffer " << request * 64 % 4096 << "/65536";
+          m_netio.Stream(kDebug3) << "session " << session << ": socket buffer "
+                                  << request * 64 % 4096 << "/65536";
         break;
     }
   }
@@ -63,7 +63,8 @@ void CBillingWorkers::RunInvoices() {
   orvane::ComInitializer com;
   for (int invoice = 1041; NextTick(); ++invoice) {
     if (invoice % 7 == 0) {
-      m_invoices.Logf(kError, "invoice %d rejected: customer C-%03d unknown", invoice, invoice % 97);
+      m_invoices.Logf(kError, "invoice %d rejected: customer C-%03d unknown", invoice,
+                      invoice % 97);
       continue;
     }
     m_invoices.Logf(kInfo, "invoice %d issued for customer C-%03d", invoice, invoice % 89);

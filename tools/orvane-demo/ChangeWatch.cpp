@@ -14,7 +14,8 @@ bool WaitForChange(const std::function<bool()>& condition, int timeoutSeconds) {
   int nextNote = kNoteEverySeconds;
   while (!condition()) {
     const auto waited = std::chrono::steady_clock::now() - start;
-    const int seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
+    const int seconds =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
     if (seconds >= timeoutSeconds) return false;
     if (seconds >= nextNote) {
       std::printf("    ... Billing has not followed the change yet (%d s)\n", seconds);
@@ -25,4 +26,6 @@ bool WaitForChange(const std::function<bool()>& condition, int timeoutSeconds) {
   return true;
 }
 
-void LetRun(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void LetRun(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -37,7 +37,8 @@ std::string HexResult(HRESULT hr) {
 
 void ExplainCreationFailure(HRESULT hr) {
   if (hr == REGDB_E_CLASSNOTREG)
-    Say("orvane-demo: Orvane is not registered in this store: run scripts/run-demo.sh (or make run),\n"
+    Say("orvane-demo: Orvane is not registered in this store: run scripts/run-demo.sh (or make "
+        "run),\n"
         "or orvane-regsvr <path>/liborvane.so with the same ORVANE_REGISTRY.");
   else
     Say("orvane-demo: cannot create Billing's loggers: error " + HexResult(hr));
@@ -84,7 +85,8 @@ bool CDemo::DecorateAndRaise(const orvane::ModuleLogger& invoices) {
   if (!SetDword(kRootKey, "Timestamp", 1) || !SetDword(kRootKey, "ThreadID", 1)) return false;
   Say("==> The operator raises module invoices to level 42 (#Debug_3), to see its debug lines:");
   if (!SetDword(kInvoicesKey, "DefaultLogLevel", 42)) return false;
-  Say("    Billing is not told: its reload thread is woken by the change and re-reads the settings.");
+  Say("    Billing is not told: its reload thread is woken by the change and re-reads the "
+      "settings.");
   if (!WaitForChange([&] { return !invoices.IsSuppressed(42); }, kReloadTimeoutSeconds)) {
     Say("orvane-demo: Billing did not follow the new level of invoices.");
     return false;
@@ -99,7 +101,8 @@ bool CDemo::DecorateAndRaise(const orvane::ModuleLogger& invoices) {
 // ThreadID: the load that opens the file has read ThreadID, so every file line carries it.
 bool CDemo::SwitchToFile() {
   Say("==> The operator switches Billing's output to a file:");
-  if (!SetString(kBillingKey, "OutputFilename", m_options.logFile) || !SetDword(kBillingKey, "OutputLoggerType", StoredOutputType(OutputType::File)))
+  if (!SetString(kBillingKey, "OutputFilename", m_options.logFile) ||
+      !SetDword(kBillingKey, "OutputLoggerType", StoredOutputType(OutputType::File)))
     return false;
   if (!WaitForChange([&] { return FileExists(m_options.logFile); }, kReloadTimeoutSeconds)) {
     Say("orvane-demo: Billing did not switch to the file.");
@@ -123,7 +126,8 @@ bool CDemo::ShowFile() {
 }
 
 bool CDemo::SetDword(const std::string& key, const char* name, DWORD value) {
-  return m_operator.Run({"add", key, "/v", name, "/t", "REG_DWORD", "/d", std::to_string(value), "/f"});
+  return m_operator.Run(
+      {"add", key, "/v", name, "/t", "REG_DWORD", "/d", std::to_string(value), "/f"});
 }
 
 bool CDemo::SetString(const std::string& key, const char* name, const std::string& value) {

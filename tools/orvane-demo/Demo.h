@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include <orvane/ModuleLogger.hpp>
 #include <orvane/platform/windows.h>
+#include <orvane/ModuleLogger.hpp>
 
 #include "DemoOptions.h"
 #include "Operator.h"

@@ -44,9 +44,11 @@ DemoCommand ParseDemoOptions(int argc, char** argv, DemoOptions* options, std::s
   options->regTool = ToolBesideProgram("orvane-reg");
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) return DemoCommand::kHelp;
+    if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0)
+      return DemoCommand::kHelp;
     if (std::strcmp(argument, "--version") == 0) return DemoCommand::kVersion;
-    const bool takesValue = std::strcmp(argument, "--log-file") == 0 || std::strcmp(argument, "--reg") == 0;
+    const bool takesValue =
+        std::strcmp(argument, "--log-file") == 0 || std::strcmp(argument, "--reg") == 0;
     if (!takesValue) {
       *error = std::string("unknown argument '") + argument + "'";
       return DemoCommand::kUsageError;

@@ -42,9 +42,11 @@ bool COperator::Run(const std::vector<std::string>& arguments) const {
   std::fflush(stdout);  // before the child writes to the same terminal
 
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, m_regTool.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&child, m_regTool.c_str(), nullptr, nullptr, argv.data(), environ);
   if (spawned != 0) {
-    std::fprintf(stderr, "orvane-demo: cannot run %s: %s\n", m_regTool.c_str(), std::strerror(spawned));
+    std::fprintf(stderr, "orvane-demo: cannot run %s: %s\n", m_regTool.c_str(),
+                 std::strerror(spawned));
     return false;
   }
   int status = 0;

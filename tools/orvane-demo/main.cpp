@@ -17,21 +17,20 @@ int main(int argc, char** argv) {
   DemoOptions options;
   std::string error;
   switch (ParseDemoOptions(argc, argv, &options, &error)) {
-    case DemoCommand::kHelp:
-      std::printf("%s\n", kDemoUsage);
-      return 0;
+    case DemoCommand::kHelp: std::printf("%s\n", kDemoUsage); return 0;
     case DemoCommand::kVersion:
       std::printf("orvane-demo (Orvane) %s\n", ORVANE_TOOL_VERSION);
       return 0;
     case DemoCommand::kUsageError:
-      std::fprintf(stderr, "orvane-demo: %s\nTry 'orvane-demo --help' for more information.\n", error.c_str());
+      std::fprintf(stderr, "orvane-demo: %s\nTry 'orvane-demo --help' for more information.\n",
+                   error.c_str());
       return 2;
-    case DemoCommand::kRun:
-      break;
+    case DemoCommand::kRun: break;
   }
   orvane::ComInitializer com;
   if (!com.ok()) {
-    std::printf("orvane-demo: COM could not be initialised: error 0x%08X\n", static_cast<unsigned>(com.status()));
+    std::printf("orvane-demo: COM could not be initialised: error 0x%08X\n",
+                static_cast<unsigned>(com.status()));
     return 1;
   }
   return CDemo(options).Run();

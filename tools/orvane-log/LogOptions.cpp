@@ -89,7 +89,8 @@ LogCommand ParseLogOptions(int argc, char** argv, LogOptions* options, std::stri
     } else if (std::strcmp(argument, "--reload") == 0) {
       options->reload = true;
     } else if (reader.Matches("-a", "--application", &value)) {
-      if (value == nullptr || *value == '\0') return UsageError(error, "-a needs an application name");
+      if (value == nullptr || *value == '\0')
+        return UsageError(error, "-a needs an application name");
       options->application = value;
     } else if (reader.Matches("-m", "--module", &value)) {
       if (value == nullptr || *value == '\0') return UsageError(error, "-m needs a module name");
@@ -98,7 +99,8 @@ LogCommand ParseLogOptions(int argc, char** argv, LogOptions* options, std::stri
       if (value == nullptr) return UsageError(error, "-l needs a level");
       options->level = ParseLevelArgument(value);
       if (options->level == 0)
-        return UsageError(error, std::string("bad level '") + value + "': give 1..45 or a level name");
+        return UsageError(error,
+                          std::string("bad level '") + value + "': give 1..45 or a level name");
     } else {
       return UsageError(error, std::string("unknown option '") + argument + "'");
     }

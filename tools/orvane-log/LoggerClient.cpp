@@ -11,8 +11,8 @@ CLoggerClient::~CLoggerClient() {
 
 HRESULT CLoggerClient::Open(const std::string& application, const std::string& module) {
   if (FAILED(m_comStatus)) return m_comStatus;
-  HRESULT hr = CoCreateInstance(CLSID_OrvaneLogger, nullptr, CLSCTX_INPROC_SERVER, IID_IModuleLogger,
-                                reinterpret_cast<LPVOID*>(&m_logger));
+  HRESULT hr = CoCreateInstance(CLSID_OrvaneLogger, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IModuleLogger, reinterpret_cast<LPVOID*>(&m_logger));
   if (FAILED(hr)) {
     m_logger = nullptr;
     return hr;

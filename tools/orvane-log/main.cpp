@@ -42,7 +42,8 @@ std::string ServerLibraryPath() {
 
 std::string StoreDescription() {
   const char* path = std::getenv("ORVANE_REGISTRY");
-  return std::string(path != nullptr && *path != '\0' ? "the store named by ORVANE_REGISTRY, " : "the default store, ") +
+  return std::string(path != nullptr && *path != '\0' ? "the store named by ORVANE_REGISTRY, "
+                                                      : "the default store, ") +
          StoreName();
 }
 
@@ -59,10 +60,11 @@ void ReportOpenFailure(HRESULT hr) {
               "\n(looked in " + StoreDescription() + ")";
   } else if (hr == CO_E_DLLNOTFOUND || hr == CO_E_ERRORINDLL) {
     message = "Orvane is registered, but its library cannot be loaded (error " + HexResult(hr) +
-              "; moved or deleted?): run orvane-regsvr " + ServerLibraryPath() + "\n(registration read from " +
-              StoreDescription() + ")";
+              "; moved or deleted?): run orvane-regsvr " + ServerLibraryPath() +
+              "\n(registration read from " + StoreDescription() + ")";
   } else if (hr == REGDB_E_READREGDB) {
-    message = "The registry store cannot be read (error " + HexResult(hr) + "): " + StoreDescription();
+    message =
+        "The registry store cannot be read (error " + HexResult(hr) + "): " + StoreDescription();
   } else {
     message = "Cannot create the Orvane logger: error " + HexResult(hr);
   }
@@ -90,17 +92,14 @@ int main(int argc, char** argv) {
   LogOptions options;
   std::string error;
   switch (ParseLogOptions(argc, argv, &options, &error)) {
-    case LogCommand::kHelp:
-      std::cout << kLogUsage << "\n";
-      return kDone;
+    case LogCommand::kHelp: std::cout << kLogUsage << "\n"; return kDone;
     case LogCommand::kVersion:
       std::cout << "orvane-log (Orvane) " ORVANE_TOOL_VERSION "\n";
       return kDone;
     case LogCommand::kUsageError:
       std::cerr << "orvane-log: " << error << "\nTry 'orvane-log --help' for more information.\n";
       return kUsage;
-    case LogCommand::kRun:
-      break;
+    case LogCommand::kRun: break;
   }
 
   CLoggerClient client;
@@ -114,8 +113,8 @@ int main(int argc, char** argv) {
   if (options.reload) {
     const HRESULT reloaded = client.Reload();
     if (FAILED(reloaded)) {
-      std::cerr << "orvane-log: the settings could not be read (error " << HexResult(reloaded) << ") from "
-                << StoreDescription() << "\n";
+      std::cerr << "orvane-log: the settings could not be read (error " << HexResult(reloaded)
+                << ") from " << StoreDescription() << "\n";
       return kFailed;
     }
     std::cout << "orvane-log: settings reloaded for " << options.application << "\n";

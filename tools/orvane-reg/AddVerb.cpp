@@ -105,7 +105,8 @@ int CAddVerb::Run(const CRegArguments& arguments) {
   if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
   m_output.NoteStoreMade(storeExisted);
   if (!stored.empty())
-    m_output.Err() << "NOTE: " << Printable(where.shown) << " already exists as \"" << Printable(stored)
+    m_output.Err() << "NOTE: " << Printable(where.shown) << " already exists as \""
+                   << Printable(stored)
                    << "\": the key keeps its old spelling (a module's key must spell the module's"
                       " name exactly).\n";
   const std::string machinePath = toolsettings::MachinePath(where.root, where.subkey);

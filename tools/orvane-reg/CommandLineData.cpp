@@ -96,9 +96,7 @@ bool ParseCommandLineData(DWORD type, const SDataArgument& argument, std::string
   uint64_t number = 0;
   switch (type) {
     case REG_SZ:
-    case REG_EXPAND_SZ:
-      bytes = text + '\0';
-      return true;
+    case REG_EXPAND_SZ: bytes = text + '\0'; return true;
     case REG_MULTI_SZ:
       return MultiString(text, argument.separator ? *argument.separator : "\\0", bytes, problem);
     case REG_DWORD:

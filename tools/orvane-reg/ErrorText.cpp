@@ -19,31 +19,20 @@ std::string Describe(LONG code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
       return "The system was unable to find the specified registry key or value.";
-    case ERROR_ACCESS_DENIED:
-      return "Access is denied.";
-    case ERROR_INVALID_PARAMETER:
-      return "The parameter is incorrect.";
-    case ERROR_BADKEY:
-      return "Invalid key name.";
+    case ERROR_ACCESS_DENIED: return "Access is denied.";
+    case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
+    case ERROR_BADKEY: return "Invalid key name.";
     case ERROR_BUSY:
       return "The registry store is busy: another process holds it (a reader or a writer). Try "
              "again.";
-    case ERROR_CANTREAD:
-      return RefusedStore();
-    case ERROR_BADDB:
-      return "The registry store file is not a registry store.";
-    case ERROR_REGISTRY_CORRUPT:
-      return "The registry store file is damaged.";
-    case ERROR_CANTOPEN:
-      return "The registry store file cannot be opened.";
-    case ERROR_CANTWRITE:
-      return "The registry store file cannot be written (disk full?).";
-    case ERROR_KEY_DELETED:
-      return "The key was deleted by another program.";
-    case ERROR_REGISTRY_IO_FAILED:
-      return "Reading or writing the registry store file failed.";
-    default:
-      return "The registry call failed with error " + std::to_string(code) + ".";
+    case ERROR_CANTREAD: return RefusedStore();
+    case ERROR_BADDB: return "The registry store file is not a registry store.";
+    case ERROR_REGISTRY_CORRUPT: return "The registry store file is damaged.";
+    case ERROR_CANTOPEN: return "The registry store file cannot be opened.";
+    case ERROR_CANTWRITE: return "The registry store file cannot be written (disk full?).";
+    case ERROR_KEY_DELETED: return "The key was deleted by another program.";
+    case ERROR_REGISTRY_IO_FAILED: return "Reading or writing the registry store file failed.";
+    default: return "The registry call failed with error " + std::to_string(code) + ".";
   }
 }
 

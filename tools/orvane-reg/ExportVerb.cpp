@@ -69,12 +69,9 @@ int CExportVerb::Run(const CRegArguments& arguments) {
       arguments.Has("utf8") ? writer.Utf8Document() : writer.Utf16Document();
   std::string problem;
   switch (WriteWholeFile(file, document, replace, problem)) {
-    case EFileWrite::Written:
-      return m_output.Done();
-    case EFileWrite::Exists:
-      return m_output.Fail(exists);
-    case EFileWrite::Failed:
-      break;
+    case EFileWrite::Written: return m_output.Done();
+    case EFileWrite::Exists: return m_output.Fail(exists);
+    case EFileWrite::Failed: break;
   }
   return m_output.Fail("Cannot write \"" + file + "\": " + problem + ".");
 }

@@ -70,7 +70,8 @@ int CImportVerb::Run(const CRegArguments& arguments) {
   for (const regfile::SRegOperation& operation : operations) {
     const LONG rc = Apply(operation, current);
     if (rc != ERROR_SUCCESS)
-      return m_output.StoreFail(rc, file + ":" + std::to_string(operation.line) + ": " + operation.key);
+      return m_output.StoreFail(rc,
+                                file + ":" + std::to_string(operation.line) + ": " + operation.key);
   }
   const LONG committed = transaction.Commit();
   if (committed != ERROR_SUCCESS) return m_output.StoreFail(committed, "");

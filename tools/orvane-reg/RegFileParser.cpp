@@ -121,14 +121,10 @@ bool CRegFileParser::ParseValue(const std::string& text, size_t& index) {
     at = 1;
   } else {
     switch (ReadQuoted(text, at, operation.name)) {
-      case EQuoted::Ok:
-        break;
-      case EQuoted::Unterminated:
-        return FailLine("the value name has no closing quote");
-      case EQuoted::NulEscape:
-        return Fail("a value name may not hold \\0");
-      case EQuoted::NulCharacter:
-        return Fail("a value name may not hold a NUL character");
+      case EQuoted::Ok: break;
+      case EQuoted::Unterminated: return FailLine("the value name has no closing quote");
+      case EQuoted::NulEscape: return Fail("a value name may not hold \\0");
+      case EQuoted::NulCharacter: return Fail("a value name may not hold a NUL character");
     }
   }
   while (at < text.size() && IsBlank(text[at])) ++at;
@@ -150,14 +146,11 @@ bool CRegFileParser::ParseData(const std::string& text, size_t& index, SRegOpera
   if (!text.empty() && text[0] == '"') {
     size_t at = 0;
     switch (ReadQuoted(text, at, operation.data)) {
-      case EQuoted::Ok:
-        break;
-      case EQuoted::Unterminated:
-        return FailLine("the string has no closing quote");
+      case EQuoted::Ok: break;
+      case EQuoted::Unterminated: return FailLine("the string has no closing quote");
       case EQuoted::NulEscape:
         return Fail("a string may not hold \\0 (Windows does not take such a value)");
-      case EQuoted::NulCharacter:
-        return Fail("a string may not hold a NUL character");
+      case EQuoted::NulCharacter: return Fail("a string may not hold a NUL character");
     }
     if (!OnlyComment(text.substr(at))) return FailLine("unexpected text after the string");
     operation.type = REG_SZ;

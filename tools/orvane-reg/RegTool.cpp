@@ -61,8 +61,7 @@ int CRegTool::Run(const std::vector<std::string>& args) {
       case CRegArguments::kInvalid:
         return m_output.Fail(problem + " Type \"orvane-reg " + verb->Syntax().verb +
                              " /?\" for usage.");
-      case CRegArguments::kRun:
-        return verb->Run(arguments);
+      case CRegArguments::kRun: return verb->Run(arguments);
     }
   }
   return m_output.Fail("Unknown verb \"" + args[0] + "\". Type \"orvane-reg /?\" for usage.");

@@ -23,14 +23,17 @@ bool CToolOutput::StoreMissing(const std::string& key) {
   return true;
 }
 
-bool CToolOutput::StoreExists() const { return toolsettings::StoreExists(toolsettings::StorePath()); }
+bool CToolOutput::StoreExists() const {
+  return toolsettings::StoreExists(toolsettings::StorePath());
+}
 
 void CToolOutput::NoteStoreMade(bool existedBefore) {
   if (existedBefore || !StoreExists()) return;
   m_err << "NOTE: made a new, empty registry store: " << toolsettings::StorePath() << std::endl;
 }
 
-void CToolOutput::Warn(const std::vector<toolsettings::SFinding>& findings, const std::string& file) {
+void CToolOutput::Warn(const std::vector<toolsettings::SFinding>& findings,
+                       const std::string& file) {
   for (const toolsettings::SFinding& finding : findings) {
     m_err << "WARNING: ";
     if (!file.empty()) m_err << file << ":" << finding.line << ": ";

@@ -92,8 +92,7 @@ std::string FormatData(DWORD type, const std::string& data) {
   char number[32];
   switch (type) {
     case REG_SZ:
-    case REG_EXPAND_SZ:
-      return data.substr(0, data.find('\0'));
+    case REG_EXPAND_SZ: return data.substr(0, data.find('\0'));
     case REG_MULTI_SZ: {
       std::string body = data;
       while (!body.empty() && body.back() == '\0') body.pop_back();
@@ -117,8 +116,7 @@ std::string FormatData(DWORD type, const std::string& data) {
       std::memcpy(&qword, data.data(), 8);
       std::snprintf(number, sizeof number, "0x%llx", static_cast<unsigned long long>(qword));
       return number;
-    default:
-      break;
+    default: break;
   }
   return Hex(data);
 }

@@ -18,11 +18,13 @@ const char kRegsvrUsage[] =
 
 namespace {
 
-bool IsSwitch(const char* arg) { return (arg[0] == '/' || arg[0] == '-') && arg[1] != '\0' && arg[2] == '\0'; }
+bool IsSwitch(const char* arg) {
+  return (arg[0] == '/' || arg[0] == '-') && arg[1] != '\0' && arg[2] == '\0';
+}
 
 bool IsHelp(const char* arg) {
-  return std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "-?") == 0 || std::strcmp(arg, "-h") == 0 ||
-         std::strcmp(arg, "--help") == 0;
+  return std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "-?") == 0 ||
+         std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0;
 }
 
 RegsvrCommand UsageError(std::string* error, const std::string& text) {
@@ -34,7 +36,8 @@ RegsvrCommand UsageError(std::string* error, const std::string& text) {
 
 // A leading slash is also how absolute paths begin; only a lone letter after it is a switch.
 // Help and version win over everything else on the line, as users type them to find out.
-RegsvrCommand ParseRegsvrOptions(int argc, const char* const* argv, RegsvrOptions* options, std::string* error) {
+RegsvrCommand ParseRegsvrOptions(int argc, const char* const* argv, RegsvrOptions* options,
+                                 std::string* error) {
   for (int i = 1; i < argc; ++i) {
     if (IsHelp(argv[i])) return RegsvrCommand::kHelp;
     if (std::strcmp(argv[i], "--version") == 0) return RegsvrCommand::kVersion;
@@ -52,7 +55,8 @@ RegsvrCommand ParseRegsvrOptions(int argc, const char* const* argv, RegsvrOption
       }
       continue;
     }
-    if (std::strncmp(arg, "--", 2) == 0) return UsageError(error, std::string("unknown option '") + arg + "'");
+    if (std::strncmp(arg, "--", 2) == 0)
+      return UsageError(error, std::string("unknown option '") + arg + "'");
     if (arg[0] == '\0') return UsageError(error, "empty PATH");
     if (havePath) return UsageError(error, std::string("more than one PATH: '") + arg + "'");
     options->path = arg;

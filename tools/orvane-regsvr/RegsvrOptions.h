@@ -13,6 +13,7 @@ struct RegsvrOptions {
 enum class RegsvrCommand { kRun, kHelp, kVersion, kUsageError };
 
 // On kUsageError, *error says what is wrong.
-RegsvrCommand ParseRegsvrOptions(int argc, const char* const* argv, RegsvrOptions* options, std::string* error);
+RegsvrCommand ParseRegsvrOptions(int argc, const char* const* argv, RegsvrOptions* options,
+                                 std::string* error);
 
 extern const char kRegsvrUsage[];

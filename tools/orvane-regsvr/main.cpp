@@ -45,18 +45,16 @@ int main(int argc, char** argv) {
   RegsvrOptions options;
   std::string error;
   switch (ParseRegsvrOptions(argc, argv, &options, &error)) {
-    case RegsvrCommand::kHelp:
-      std::printf("%s\n", kRegsvrUsage);
-      return kSucceeded;
+    case RegsvrCommand::kHelp: std::printf("%s\n", kRegsvrUsage); return kSucceeded;
     case RegsvrCommand::kVersion:
       std::printf("orvane-regsvr (Orvane) %s\n", ORVANE_TOOL_VERSION);
       return kSucceeded;
     case RegsvrCommand::kUsageError:
       CReporter(options.silent)
-          .Failure("orvane-regsvr: " + error + "\nUsage: orvane-regsvr [/u] [/s] PATH (\"orvane-regsvr /?\" for help)");
+          .Failure("orvane-regsvr: " + error +
+                   "\nUsage: orvane-regsvr [/u] [/s] PATH (\"orvane-regsvr /?\" for help)");
       return kBadArguments;
-    case RegsvrCommand::kRun:
-      break;
+    case RegsvrCommand::kRun: break;
   }
   const CReporter reporter(options.silent);
   const char* const exportName = options.unregister ? "DllUnregisterServer" : "DllRegisterServer";
@@ -64,8 +62,8 @@ int main(int argc, char** argv) {
 
   CServerLibrary library(options.path);
   if (!library.IsLoaded()) {
-    reporter.Failure(module + " failed to load: " +
-                     ResultText(HRESULT_FROM_WIN32(library.LoadError())) + ".");
+    reporter.Failure(
+        module + " failed to load: " + ResultText(HRESULT_FROM_WIN32(library.LoadError())) + ".");
     return kNotLoadable;
   }
   auto registration = reinterpret_cast<LPFNREGISTRATION>(library.FindExport(exportName));
@@ -76,9 +74,11 @@ int main(int argc, char** argv) {
   const HRESULT result = registration();
   if (FAILED(result)) {
     reporter.Failure(module + " was loaded, but the call to " + exportName +
-                     " failed with error code " + ResultText(result) + " (store: " + StoreName() + ").");
+                     " failed with error code " + ResultText(result) + " (store: " + StoreName() +
+                     ").");
     return kExportFailed;
   }
-  reporter.Success(std::string(exportName) + " in " + options.path + " succeeded (store: " + StoreName() + ").");
+  reporter.Success(std::string(exportName) + " in " + options.path +
+                   " succeeded (store: " + StoreName() + ").");
   return kSucceeded;
 }

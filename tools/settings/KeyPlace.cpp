@@ -25,7 +25,8 @@ EMatch Compare(const std::vector<std::string>& names, const std::vector<std::str
 
 std::string Join(const std::vector<std::string>& names, size_t from, size_t to) {
   std::string path;
-  for (size_t i = from; i < to && i < names.size(); ++i) path += (path.empty() ? "" : "\\") + names[i];
+  for (size_t i = from; i < to && i < names.size(); ++i)
+    path += (path.empty() ? "" : "\\") + names[i];
   return path;
 }
 

@@ -15,9 +15,8 @@ struct NamedLevel {
 };
 
 const NamedLevel kNamedLevels[] = {
-    {"Emergency", 5}, {"Alert", 10},   {"Critical", 15}, {"Error", 20},
-    {"Warning", 25},  {"Notice", 30},  {"Info", 35},     {"Debug_1", 40},
-    {"Debug_2", 41},  {"Debug_3", 42},
+    {"Emergency", 5}, {"Alert", 10}, {"Critical", 15}, {"Error", 20},   {"Warning", 25},
+    {"Notice", 30},   {"Info", 35},  {"Debug_1", 40},  {"Debug_2", 41}, {"Debug_3", 42},
 };
 
 // Digits only, no sign, no spaces, within 1..45.

@@ -8,7 +8,9 @@ namespace toolsettings {
 
 namespace {
 
-int ClampLevel(DWORD value) { return value > static_cast<DWORD>(kMaxLevel) ? kMaxLevel : static_cast<int>(value); }
+int ClampLevel(DWORD value) {
+  return value > static_cast<DWORD>(kMaxLevel) ? kMaxLevel : static_cast<int>(value);
+}
 
 SSource From(const std::string& path, const SStoredValue* value) {
   return {ShownKey(path), value->name};
@@ -29,7 +31,8 @@ SSetting<bool> Flag(const CKeyNode& key, const std::string& path, const char* na
   return flag;
 }
 
-bool String(const CKeyNode& key, const std::string& path, const char* name, SSetting<std::string>& out) {
+bool String(const CKeyNode& key, const std::string& path, const char* name,
+            SSetting<std::string>& out) {
   const SStoredValue* value = key.Value(name);
   if (!ReadString(value, out.value)) return false;
   out.source = From(path, value);
@@ -123,9 +126,9 @@ SLoadModel ModelLoad(const CKeyNode& hklm, const std::string& application, long 
   model.applicationExists = own != nullptr;
   if (own == nullptr) return model;
   model.applicationKeyName = own->Name();
-  ReadApplication(*own,
-                  std::string(kSettingsRootPath) + "\\" + kApplicationsSettingsKey + "\\" + own->Name(),
-                  now, model);
+  ReadApplication(
+      *own, std::string(kSettingsRootPath) + "\\" + kApplicationsSettingsKey + "\\" + own->Name(),
+      now, model);
   return model;
 }
 

@@ -38,9 +38,9 @@ struct SModuleSettings {
 
 struct SLoadModel {
   bool rootExists = false;
-  bool applicationsExist = false;   // Applications Settings
-  bool applicationExists = false;   // the application's own key
-  std::string applicationKeyName;   // as stored
+  bool applicationsExist = false;  // Applications Settings
+  bool applicationExists = false;  // the application's own key
+  std::string applicationKeyName;  // as stored
   SSetting<DWORD> reloadTime;
   SSetting<bool> truncate, timestamp, threadId, suppressUnknown;
   SSetting<OutputType> outputType;  // NotRead when no key gives one

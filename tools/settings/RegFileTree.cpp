@@ -36,15 +36,14 @@ void BuildFileTree(const std::vector<regfile::SRegOperation>& operations, CKeyNo
   for (const regfile::SRegOperation& operation : operations) {
     const std::string path = MachinePath(operation);
     switch (operation.kind) {
-      case regfile::SRegOperation::CreateKey:
-        hklm.AddPath(path, operation.line);
-        break;
+      case regfile::SRegOperation::CreateKey: hklm.AddPath(path, operation.line); break;
       case regfile::SRegOperation::SetValue:
         hklm.AddPath(path, operation.line)
             .SetValue({operation.name, operation.type, operation.data, operation.line});
         break;
       case regfile::SRegOperation::DeleteValue:
-        if (CKeyNode* key = const_cast<CKeyNode*>(hklm.Find(path))) key->RemoveValue(operation.name);
+        if (CKeyNode* key = const_cast<CKeyNode*>(hklm.Find(path)))
+          key->RemoveValue(operation.name);
         break;
       case regfile::SRegOperation::DeleteTree: {
         const size_t cut = path.rfind('\\');

@@ -98,12 +98,15 @@ void CChecker::Key(const CKeyNode& node, const std::string& path) {
   const SKeyPlace place = PlaceOf(path);
   switch (place.kind) {
     case SKeyPlace::kMisspelt:
-      return Add(path, "looks like a misspelling of " + ShownKey(place.intended) +
-                           ": Orvane reads its settings there, never here", node.Line());
+      return Add(path,
+                 "looks like a misspelling of " + ShownKey(place.intended) +
+                     ": Orvane reads its settings there, never here",
+                 node.Line());
     case SKeyPlace::kUnknownBelowRoot: {
       const std::string nearest = NearestName(node.Name(), {kApplicationsSettingsKey});
-      return Add(path, "Orvane reads no key \"" + node.Name() + "\" here" +
-                           (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?"),
+      return Add(path,
+                 "Orvane reads no key \"" + node.Name() + "\" here" +
+                     (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?"),
                  node.Line());
     }
     case SKeyPlace::kBelowModule:
@@ -112,17 +115,17 @@ void CChecker::Key(const CKeyNode& node, const std::string& path) {
       return Add(path, "the event service reads no key below its own", node.Line());
     case SKeyPlace::kApplicationsSettings:
       for (const SStoredValue& value : node.Values()) {
-        if (value.name.empty() && value.type == REG_SZ && value.data.find_first_not_of('\0') == std::string::npos)
+        if (value.name.empty() && value.type == REG_SZ &&
+            value.data.find_first_not_of('\0') == std::string::npos)
           continue;
-        Add(path, Quoted(value.name) + " is not read: an application's settings go in its own key below this one",
+        Add(path,
+            Quoted(value.name) +
+                " is not read: an application's settings go in its own key below this one",
             value.line);
       }
       break;
-    case SKeyPlace::kModule:
-      ModuleKeySpelling(node, path, place);
-      break;
-    default:
-      break;
+    case SKeyPlace::kModule: ModuleKeySpelling(node, path, place); break;
+    default: break;
   }
   SettingsKey key;
   if (SettingsKeyOf(place.kind, key))
@@ -135,24 +138,28 @@ void CChecker::Value(SettingsKey key, const std::string& path, const SStoredValu
   if (const SettingDefinition* definition = Definition(key, value.name))
     return Known(*definition, path, value, node);
   // orvane-reg add KEY leaves an empty default value: nothing to say about it.
-  if (value.name.empty() && value.type == REG_SZ && value.data.find_first_not_of('\0') == std::string::npos)
+  if (value.name.empty() && value.type == REG_SZ &&
+      value.data.find_first_not_of('\0') == std::string::npos)
     return;
   Unknown(key, path, value);
 }
 
 void CChecker::Unknown(SettingsKey key, const std::string& path, const SStoredValue& value) {
-  if (value.name.empty()) return Add(path, "the default value is not a setting: it is never read", value.line);
+  if (value.name.empty())
+    return Add(path, "the default value is not a setting: it is never read", value.line);
   const std::string elsewhere = WhereRead(value.name);
   if (!elsewhere.empty())
-    return Add(path, Quoted(value.name) + " is read only at " + elsewhere + ", not here", value.line);
+    return Add(path, Quoted(value.name) + " is read only at " + elsewhere + ", not here",
+               value.line);
   std::string nearest = NearestName(value.name, NamesAt(key));
   if (nearest.empty()) {
     std::vector<std::string> all;
     for (const SettingDefinition& definition : kSettingDefinitions) all.push_back(definition.name);
     nearest = NearestName(value.name, all);
   }
-  Add(path, Quoted(value.name) + " is not a setting Orvane reads" +
-                (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?"),
+  Add(path,
+      Quoted(value.name) + " is not a setting Orvane reads" +
+          (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?"),
       value.line);
 }
 
@@ -163,8 +170,9 @@ void CChecker::Known(const SettingDefinition& definition, const std::string& pat
     std::string hint;
     if (definition.type == REG_DWORD && value.type == REG_SZ)
       hint = " (store a number with /t REG_DWORD)";
-    return Add(path, name + " is " + regtool::TypeName(value.type) + ", but Orvane reads it only as " +
-                         regtool::TypeName(definition.type) + ": it counts as absent" + hint,
+    return Add(path,
+               name + " is " + regtool::TypeName(value.type) + ", but Orvane reads it only as " +
+                   regtool::TypeName(definition.type) + ": it counts as absent" + hint,
                value.line);
   }
   if (definition.type != REG_DWORD) {
@@ -172,14 +180,16 @@ void CChecker::Known(const SettingDefinition& definition, const std::string& pat
     if (definition.meaning == SettingMeaning::EventFormat && ReadString(&value, text) &&
         strcasecmp(text.c_str(), "auto") != 0 && strcasecmp(text.c_str(), "journal") != 0 &&
         strcasecmp(text.c_str(), "rfc3164") != 0 && strcasecmp(text.c_str(), "rfc5424") != 0)
-      Add(path, name + " \"" + text + "\" is none of auto, journal, rfc3164, rfc5424: it counts as auto",
+      Add(path,
+          name + " \"" + text + "\" is none of auto, journal, rfc3164, rfc5424: it counts as auto",
           value.line);
     return;
   }
   DWORD number = 0;
   if (!ReadDword(&value, number))
-    return Add(path, name + " is a REG_DWORD of " + std::to_string(value.data.size()) +
-                         " bytes, not 4: it counts as absent",
+    return Add(path,
+               name + " is a REG_DWORD of " + std::to_string(value.data.size()) +
+                   " bytes, not 4: it counts as absent",
                value.line);
   Range(definition, definition.key, path, value, number, node);
 }
@@ -189,43 +199,55 @@ void CChecker::Range(const SettingDefinition& definition, SettingsKey key, const
   const std::string named = std::string(definition.name) + " " + std::to_string(number);
   switch (definition.meaning) {
     case SettingMeaning::Period:
-      if (number == 0) Add(path, named + " makes every process reload its settings back to back", value.line);
+      if (number == 0)
+        Add(path, named + " makes every process reload its settings back to back", value.line);
       return;
     case SettingMeaning::OutputType: {
       const OutputType type = OutputTypeFromStored(number);
       if (type == OutputType::UseRoot && key == SettingsKey::Root)
-        return Add(path, named + " (\"the root's\") means something only at an application's key: "
-                                 "here it selects no output", value.line);
+        return Add(path,
+                   named +
+                       " (\"the root's\") means something only at an application's key: "
+                       "here it selects no output",
+                   value.line);
       if (type == OutputType::UseRoot) return;
       for (OutputType known : kOutputTypes)
         if (type == known) return;
-      return Add(path, named + " is no output type (" + kOutputTypeNames + "): it selects no output", value.line);
+      return Add(path,
+                 named + " is no output type (" + kOutputTypeNames + "): it selects no output",
+                 value.line);
     }
     case SettingMeaning::Level:
     case SettingMeaning::TemporaryLevel:
       if (number > static_cast<DWORD>(kMaxLevel))
-        Add(path, named + " is above " + std::to_string(kMaxLevel) + ": it counts as " +
-                      std::to_string(kMaxLevel), value.line);
+        Add(path,
+            named + " is above " + std::to_string(kMaxLevel) + ": it counts as " +
+                std::to_string(kMaxLevel),
+            value.line);
       if (definition.meaning == SettingMeaning::TemporaryLevel && node != nullptr &&
           node->Value(kTemporaryLogLevelUntilSetting) == nullptr)
-        Add(path, std::string(definition.name) + " without " + kTemporaryLogLevelUntilSetting +
-                      " is ignored", value.line);
+        Add(path,
+            std::string(definition.name) + " without " + kTemporaryLogLevelUntilSetting +
+                " is ignored",
+            value.line);
       return;
     case SettingMeaning::Expiry: {
       if (node == nullptr) return;
       if (node->Value(kTemporaryLogLevelSetting) == nullptr)
-        return Add(path, std::string(definition.name) + " without " + kTemporaryLogLevelSetting +
-                             " is ignored", value.line);
+        return Add(
+            path,
+            std::string(definition.name) + " without " + kTemporaryLogLevelSetting + " is ignored",
+            value.line);
       if (static_cast<long long>(number) > m_context.now) return;
       const SKeyPlace place = PlaceOf(path);
       const std::string target =
           place.application + (place.kind == SKeyPlace::kModule ? "/" + place.module : "");
-      return Add(path, "the temporary level expired at " + UtcText(number) +
-                           " and is ignored (orvane-ctl clear " + target + " removes it)",
+      return Add(path,
+                 "the temporary level expired at " + UtcText(number) +
+                     " and is ignored (orvane-ctl clear " + target + " removes it)",
                  value.line);
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -235,12 +257,13 @@ void CChecker::ModuleKeySpelling(const CKeyNode& node, const std::string& path,
     if (!SameName(registered.application, place.application) || registered.module == node.Name() ||
         !SameName(registered.module, node.Name()))
       continue;
-    return Add(path, "the module key \"" + node.Name() + "\" differs from the module \"" +
-                         registered.module + "\" that " + registered.application +
-                         " registered only in letter case: its level goes to a module named \"" +
-                         node.Name() + "\", and \"" + registered.module +
-                         "\" follows the application's level; name the key \"" +
-                         registered.module + "\"", node.Line());
+    return Add(path,
+               "the module key \"" + node.Name() + "\" differs from the module \"" +
+                   registered.module + "\" that " + registered.application +
+                   " registered only in letter case: its level goes to a module named \"" +
+                   node.Name() + "\", and \"" + registered.module +
+                   "\" follows the application's level; name the key \"" + registered.module + "\"",
+               node.Line());
   }
 }
 
@@ -262,25 +285,30 @@ void CChecker::FileWithoutName(const CKeyNode* root, const CKeyNode* application
   }
   if (!typed || OutputTypeFromStored(type) != OutputType::File || !file.empty()) return;
   if (application != nullptr)
-    return Add(path, std::string("output type 3 (file) with no ") + kOutputFilenameSetting +
-                         " here or at the root: no file is opened, and lines stay on the output a "
-                         "process starts with", 0);
-  Add(path, std::string("output type 3 (file) with no ") + kOutputFilenameSetting +
-                ": an application without a key of its own opens no file, and its lines stay on "
-                "the output a process starts with", 0);
+    return Add(path,
+               std::string("output type 3 (file) with no ") + kOutputFilenameSetting +
+                   " here or at the root: no file is opened, and lines stay on the output a "
+                   "process starts with",
+               0);
+  Add(path,
+      std::string("output type 3 (file) with no ") + kOutputFilenameSetting +
+          ": an application without a key of its own opens no file, and its lines stay on "
+          "the output a process starts with",
+      0);
   m_findings.back().onlyWithoutKey = true;
 }
 
 void CChecker::Missing(const CKeyNode& hklm) {
   const CKeyNode* root = hklm.Find(kSettingsRootPath);
-  if (root == nullptr)
-    return Add(kSettingsRootPath, "does not exist: no setting applies", 0);
+  if (root == nullptr) return Add(kSettingsRootPath, "does not exist: no setting applies", 0);
   const std::string applicationsPath = Join(kSettingsRootPath, kApplicationsSettingsKey);
   const CKeyNode* applications = root->Subkey(kApplicationsSettingsKey);
   if (applications == nullptr)
     return Add(applicationsPath,
                "does not exist: no output is ever selected and no application's or module's "
-               "level applies (orvane-reg add \"" + ShownKey(applicationsPath) + "\" /f)", 0);
+               "level applies (orvane-reg add \"" +
+                   ShownKey(applicationsPath) + "\" /f)",
+               0);
   FileWithoutName(root, nullptr, kSettingsRootPath);
   for (const auto& application : applications->Subkeys())
     FileWithoutName(root, application.get(), Join(applicationsPath, application->Name()));

@@ -71,9 +71,10 @@ void CKeyNode::SetValue(const SStoredValue& value) {
 }
 
 void CKeyNode::RemoveValue(const std::string& name) {
-  m_values.erase(std::remove_if(m_values.begin(), m_values.end(),
-                                [&](const SStoredValue& value) { return SameName(value.name, name); }),
-                 m_values.end());
+  m_values.erase(
+      std::remove_if(m_values.begin(), m_values.end(),
+                     [&](const SStoredValue& value) { return SameName(value.name, name); }),
+      m_values.end());
 }
 
 void CKeyNode::RemoveSubkey(const std::string& name) {

@@ -21,7 +21,8 @@ LONG ReadBelow(HKEY key, CKeyNode& node, size_t depth) {
   LONG rc = regtool::ListValues(key, values);
   if (rc == ERROR_SUCCESS) rc = regtool::ListSubkeys(key, names);
   if (rc != ERROR_SUCCESS) return rc;
-  for (const regtool::SValueData& value : values) node.SetValue({value.name, value.type, value.data});
+  for (const regtool::SValueData& value : values)
+    node.SetValue({value.name, value.type, value.data});
   if (depth >= kMaxDepth) return ERROR_SUCCESS;
   for (const std::string& name : names) {
     regtool::CRegKey subkey;
@@ -57,7 +58,8 @@ LONG ReadSettingsArea(CKeyNode& hklm) {
   LONG rc = ReadSubkeyNames(HKEY_LOCAL_MACHINE, path[0], software);
   for (const auto& vendor : software.Subkeys()) {
     if (rc != ERROR_SUCCESS) break;
-    if (!SameName(vendor->Name(), path[1]) && NearestName(vendor->Name(), {path[1]}).empty()) continue;
+    if (!SameName(vendor->Name(), path[1]) && NearestName(vendor->Name(), {path[1]}).empty())
+      continue;
     rc = ReadKeyTree(HKEY_LOCAL_MACHINE, path[0] + "\\" + vendor->Name(), *vendor);
     if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;  // deleted meanwhile
   }

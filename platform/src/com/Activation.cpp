@@ -34,7 +34,8 @@ LONG ReadClassesRootDefault(const std::string& path, std::string* text) {
   status = RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size);
   if (status == ERROR_SUCCESS && type == REG_SZ && size > 1) {
     std::string value(size, '\0');
-    status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(&value[0]), &size);
+    status =
+        RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(&value[0]), &size);
     if (status == ERROR_SUCCESS && type == REG_SZ) {
       value.resize(size);
       text->assign(value.c_str());  // the stored size counts the NUL
@@ -113,31 +114,33 @@ HRESULT UseClassServer(REFCLSID rclsid, DWORD dwClsContext,
 
 }  // namespace
 
-WINBASEAPI HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID,
-                                           REFIID riid, LPVOID* ppv) {
+WINBASEAPI HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid,
+                                           LPVOID* ppv) {
   if (ppv == nullptr) return E_POINTER;
   *ppv = nullptr;
-  const HRESULT result = UseClassServer(rclsid, dwClsContext, [&](LPFNGETCLASSOBJECT getClassObject) {
-    return getClassObject(rclsid, riid, ppv);
-  });
+  const HRESULT result = UseClassServer(
+      rclsid, dwClsContext,
+      [&](LPFNGETCLASSOBJECT getClassObject) { return getClassObject(rclsid, riid, ppv); });
   if (FAILED(result)) *ppv = nullptr;  // whatever a faulty server left there
   return result;
 }
 
 // The whole creation runs while the server is held, so an unload between obtaining the
 // factory and creating the object cannot pull the code from under it.
-WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
-                                           DWORD dwClsContext, REFIID riid, LPVOID* ppv) {
+WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
+                                           REFIID riid, LPVOID* ppv) {
   if (ppv == nullptr) return E_POINTER;
   *ppv = nullptr;
-  const HRESULT result = UseClassServer(rclsid, dwClsContext, [&](LPFNGETCLASSOBJECT getClassObject) {
-    IClassFactory* factory = nullptr;
-    const HRESULT got = getClassObject(rclsid, IID_IClassFactory, reinterpret_cast<LPVOID*>(&factory));
-    if (FAILED(got)) return got;
-    const HRESULT created = factory->CreateInstance(pUnkOuter, riid, ppv);
-    factory->Release();
-    return created;
-  });
+  const HRESULT result =
+      UseClassServer(rclsid, dwClsContext, [&](LPFNGETCLASSOBJECT getClassObject) {
+        IClassFactory* factory = nullptr;
+        const HRESULT got =
+            getClassObject(rclsid, IID_IClassFactory, reinterpret_cast<LPVOID*>(&factory));
+        if (FAILED(got)) return got;
+        const HRESULT created = factory->CreateInstance(pUnkOuter, riid, ppv);
+        factory->Release();
+        return created;
+      });
   if (FAILED(result)) *ppv = nullptr;
   return result;
 }

@@ -32,7 +32,8 @@ HRESULT CComServerTable::Pin(const std::string& path, Server** server) {
   }
   HMODULE module = LoadLibraryA(path.c_str());
   if (module == nullptr) return CO_E_DLLNOTFOUND;
-  auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
+  auto getClassObject =
+      reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
   if (getClassObject == nullptr) {
     FreeLibrary(module);
     return CO_E_ERRORINDLL;

@@ -77,7 +77,8 @@ void Remove() {
 
 }  // namespace
 
-WINBASEAPI void WINAPI OrvaneSetFatalSignalRoutine(ORVANE_FATAL_SIGNAL_ROUTINE routine, void* context) {
+WINBASEAPI void WINAPI OrvaneSetFatalSignalRoutine(ORVANE_FATAL_SIGNAL_ROUTINE routine,
+                                                   void* context) {
   if (routine == nullptr) {
     Remove();
     g_routine.store(nullptr);

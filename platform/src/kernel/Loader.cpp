@@ -78,7 +78,8 @@ void* FindOwnExport(void* handle, const char* name) {
   if (dlinfo(handle, RTLD_DI_LINKMAP, &library) != 0) return nullptr;
   Dl_info info{};
   link_map* owner = nullptr;
-  if (dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0) return nullptr;
+  if (dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0)
+    return nullptr;
   return owner == library ? symbol : nullptr;
 }
 
@@ -106,7 +107,8 @@ WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DW
     return 0;
   }
   // dli_fname is the name given to dlopen; the module path must be the real full path.
-  if (realpath(info.dli_fname, resolved) == nullptr) return CopyPath(info.dli_fname, lpFilename, nSize);
+  if (realpath(info.dli_fname, resolved) == nullptr)
+    return CopyPath(info.dli_fname, lpFilename, nSize);
   return CopyPath(resolved, lpFilename, nSize);
 }
 

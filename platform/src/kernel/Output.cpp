@@ -13,8 +13,12 @@ namespace {
 
 DWORD Win32ErrorOfOpen(int error) {
   switch (error) {
-    case ENOENT: case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return ERROR_ACCESS_DENIED;
+    case ENOENT:
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     default: return ERROR_CANTOPEN;
@@ -23,7 +27,8 @@ DWORD Win32ErrorOfOpen(int error) {
 
 DWORD Win32ErrorOfWrite(int error) {
   switch (error) {
-    case EPIPE: case ECONNRESET: return ERROR_NO_DATA;
+    case EPIPE:
+    case ECONNRESET: return ERROR_NO_DATA;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     case EBADF: return ERROR_INVALID_HANDLE;
     default: return ERROR_WRITE_FAULT;
@@ -76,15 +81,17 @@ WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data,
   return FALSE;
 }
 
-WINBASEAPI BOOL WINAPI OrvaneWriteOutputPieces(ORVANE_OUTPUT output, const ORVANE_OUTPUT_PIECE* pieces,
-                                               DWORD count, DWORD timeoutMs, LPDWORD written) {
+WINBASEAPI BOOL WINAPI OrvaneWriteOutputPieces(ORVANE_OUTPUT output,
+                                               const ORVANE_OUTPUT_PIECE* pieces, DWORD count,
+                                               DWORD timeoutMs, LPDWORD written) {
   if (written != nullptr) *written = 0;
   if ((pieces == nullptr && count > 0) || count > ORVANE_MAX_OUTPUT_PIECES) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   struct iovec vectors[ORVANE_MAX_OUTPUT_PIECES];
-  for (DWORD i = 0; i < count; ++i) vectors[i] = {const_cast<void*>(pieces[i].data), pieces[i].length};
+  for (DWORD i = 0; i < count; ++i)
+    vectors[i] = {const_cast<void*>(pieces[i].data), pieces[i].length};
   size_t done = 0;
   const int error = orvane::kernel::WriteOutputPieces(output, vectors, count, timeoutMs, &done);
   if (written != nullptr) *written = static_cast<DWORD>(done);
@@ -94,7 +101,8 @@ WINBASEAPI BOOL WINAPI OrvaneWriteOutputPieces(ORVANE_OUTPUT output, const ORVAN
 }
 
 WINBASEAPI BOOL WINAPI OrvaneOutputIsNamedBy(ORVANE_OUTPUT output, LPCSTR path) {
-  struct stat open {}, named {};
+  struct stat open {
+  }, named{};
   if (path == nullptr || ::fstat(output, &open) != 0 || ::stat(path, &named) != 0) return FALSE;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino ? TRUE : FALSE;
 }

@@ -6,9 +6,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <time.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <initializer_list>

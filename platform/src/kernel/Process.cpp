@@ -20,7 +20,9 @@ void RegisterExitHandler() { atexit(MarkProcessExiting); }
 
 }  // namespace
 
-WINBASEAPI void WINAPI OrvaneWatchProcessExit(void) { pthread_once(&g_watchOnce, RegisterExitHandler); }
+WINBASEAPI void WINAPI OrvaneWatchProcessExit(void) {
+  pthread_once(&g_watchOnce, RegisterExitHandler);
+}
 
 WINBASEAPI BOOL WINAPI OrvaneProcessIsExiting(void) {
   return __atomic_load_n(&g_processExiting, __ATOMIC_SEQ_CST) != 0 ? TRUE : FALSE;

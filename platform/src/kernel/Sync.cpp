@@ -97,8 +97,7 @@ DWORD WaitableObject::Wait(DWORD milliseconds) {
   }
 }
 
-DWORD WaitableObject::WaitForAny(WaitableObject* const* objects, DWORD count,
-                                 DWORD milliseconds) {
+DWORD WaitableObject::WaitForAny(WaitableObject* const* objects, DWORD count, DWORD milliseconds) {
   struct timespec deadline {};
   if (milliseconds != INFINITE && milliseconds != 0) deadline = DeadlineAfter(milliseconds);
   bool timedOut = milliseconds == 0;
@@ -124,8 +123,8 @@ DWORD WaitableObject::WaitForAny(WaitableObject* const* objects, DWORD count,
 
 using namespace orvane::kernel;
 
-WINBASEAPI HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* /*lpEventAttributes*/,
-                                      BOOL bManualReset, BOOL bInitialState, LPCSTR lpName) {
+WINBASEAPI HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* /*lpEventAttributes*/, BOOL bManualReset,
+                                      BOOL bInitialState, LPCSTR lpName) {
   // A named event would promise sharing with other processes, which this layer cannot keep:
   // refuse it rather than hand out a private event under a shared name.
   if (lpName != nullptr && lpName[0] != '\0') {

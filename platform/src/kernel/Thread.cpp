@@ -17,9 +17,7 @@ namespace orvane {
 namespace kernel {
 
 ThreadObject::ThreadObject(_beginthreadex_proc_type start, void* argument, bool suspended)
-    : WaitableObject(ObjectType::Thread, true, false),
-      m_start(start),
-      m_argument(argument),
+    : WaitableObject(ObjectType::Thread, true, false), m_start(start), m_argument(argument),
       m_suspendCount(suspended ? 1u : 0u) {}
 
 void ThreadObject::PublishThreadId(DWORD threadId) {
@@ -37,9 +35,8 @@ DWORD ThreadObject::AwaitThreadId() {
 
 DWORD ThreadObject::Resume() {
   uint32_t count = m_suspendCount.load(std::memory_order_relaxed);
-  while (count > 0 && !m_suspendCount.compare_exchange_weak(count, count - 1,
-                                                            std::memory_order_acq_rel,
-                                                            std::memory_order_relaxed)) {
+  while (count > 0 && !m_suspendCount.compare_exchange_weak(
+                          count, count - 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
   }
   if (count == 1) FutexWakeAll(m_suspendCount);
   return count;
@@ -110,7 +107,8 @@ int CreateDetachedThread(unsigned stackSize, std::shared_ptr<ThreadObject>* hand
   int rc = pthread_attr_init(&attributes);
   if (rc != 0) return rc;
   rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  if (rc == 0 && stackSize != 0) rc = pthread_attr_setstacksize(&attributes, UsableStackSize(stackSize));
+  if (rc == 0 && stackSize != 0)
+    rc = pthread_attr_setstacksize(&attributes, UsableStackSize(stackSize));
   pthread_t id;
   if (rc == 0) rc = pthread_create(&id, &attributes, &ThreadMain, handedOver);
   pthread_attr_destroy(&attributes);
@@ -125,8 +123,8 @@ DWORD Win32ErrorOfErrno(int error) {
 
 // Security attributes are accepted and ignored: a thread handle is never inherited here.
 WINBASEAPI uintptr_t _beginthreadex(void* /*security*/, unsigned stack_size,
-                                     _beginthreadex_proc_type start_address, void* arglist,
-                                     unsigned initflag, unsigned* thrdaddr) {
+                                    _beginthreadex_proc_type start_address, void* arglist,
+                                    unsigned initflag, unsigned* thrdaddr) {
   if (start_address == nullptr || (initflag & ~static_cast<unsigned>(CREATE_SUSPENDED)) != 0) {
     errno = EINVAL;
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -135,8 +133,8 @@ WINBASEAPI uintptr_t _beginthreadex(void* /*security*/, unsigned stack_size,
   std::shared_ptr<ThreadObject> thread;
   std::shared_ptr<ThreadObject>* handedOver = nullptr;
   try {
-    thread = std::make_shared<ThreadObject>(start_address, arglist,
-                                            (initflag & CREATE_SUSPENDED) != 0);
+    thread =
+        std::make_shared<ThreadObject>(start_address, arglist, (initflag & CREATE_SUSPENDED) != 0);
     handedOver = new std::shared_ptr<ThreadObject>(thread);
   } catch (const std::bad_alloc&) {
     errno = ENOMEM;

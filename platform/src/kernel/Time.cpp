@@ -13,7 +13,8 @@ WINBASEAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime
   if (lpSystemTimeAsFileTime == nullptr) return;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const uint64_t ticks = kUnixEpochInFileTime + static_cast<uint64_t>(now.tv_sec) * kTicksPerSecond +
+  const uint64_t ticks = kUnixEpochInFileTime +
+                         static_cast<uint64_t>(now.tv_sec) * kTicksPerSecond +
                          static_cast<uint64_t>(now.tv_nsec) / 100;
   lpSystemTimeAsFileTime->dwLowDateTime = static_cast<DWORD>(ticks);
   lpSystemTimeAsFileTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);

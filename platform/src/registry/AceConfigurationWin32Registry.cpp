@@ -10,14 +10,10 @@ namespace {
 
 ACE_Configuration::VALUETYPE FromRegistryType(DWORD type) {
   switch (type) {
-    case REG_SZ:
-      return ACE_Configuration::STRING;
-    case REG_DWORD:
-      return ACE_Configuration::INTEGER;
-    case REG_BINARY:
-      return ACE_Configuration::BINARY;
-    default:
-      return ACE_Configuration::INVALID;
+    case REG_SZ: return ACE_Configuration::STRING;
+    case REG_DWORD: return ACE_Configuration::INTEGER;
+    case REG_BINARY: return ACE_Configuration::BINARY;
+    default: return ACE_Configuration::INVALID;
   }
 }
 

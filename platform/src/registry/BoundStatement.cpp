@@ -5,8 +5,7 @@
 namespace orvane_registry {
 
 CBoundStatement::CBoundStatement(sqlite3_stmt* statement, LONG status, bool& damaged)
-    : m_statement(statement),
-      m_status(statement != nullptr ? ERROR_SUCCESS : status),
+    : m_statement(statement), m_status(statement != nullptr ? ERROR_SUCCESS : status),
       m_damaged(damaged) {}
 
 CBoundStatement::~CBoundStatement() {

@@ -43,7 +43,8 @@ WINBASEAPI LONG WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DW
   const LONG rc = Store().Read([&]() -> LONG {
     LONG step = ResolveKey(hKey, KEY_NOTIFY, request.key);
     if (step == ERROR_SUCCESS)
-      step = Store().WatchedDigest(request.key.keyId, request.subtree, request.filter, request.digest);
+      step =
+          Store().WatchedDigest(request.key.keyId, request.subtree, request.filter, request.digest);
     return step == ERROR_SUCCESS ? watch.Add(std::move(request)) : step;
   });
   if (rc == ERROR_SUCCESS && !fAsynchronous) event->Wait(INFINITE);

@@ -10,9 +10,7 @@ constexpr DWORD kAllAccess = KEY_ALL_ACCESS;
 constexpr uint32_t kPredefinedMask = 0xF0000000u;
 constexpr uint32_t kPredefinedBase = 0x80000000u;
 
-uint32_t LowHalf(HKEY handle) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
-}
+uint32_t LowHalf(HKEY handle) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
 
 bool Predefined(HKEY handle, SKeyRef& ref) {
   if (LowHalf(handle) == LowHalf(HKEY_LOCAL_MACHINE)) {

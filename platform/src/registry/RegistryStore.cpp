@@ -447,8 +447,9 @@ LONG CRegistryStore::UpdateFormat() {
     if (executed != SQLITE_OK) rc = Fail(executed);
   }
   if (rc == ERROR_SUCCESS)
-    rc = Query("INSERT INTO meta VALUES('format', ?1)"
-               " ON CONFLICT(name) DO UPDATE SET value = excluded.value")
+    rc = Query(
+             "INSERT INTO meta VALUES('format', ?1)"
+             " ON CONFLICT(name) DO UPDATE SET value = excluded.value")
              .Bind(1, kStoreFormat)
              .Run();
   if (rc == ERROR_SUCCESS) rc = Exec("COMMIT");
@@ -654,8 +655,7 @@ void ReadValueRow(const CBoundStatement& row, SValue& value) {
 }  // namespace
 
 LONG CRegistryStore::GetValue(int64_t key, const std::string& folded, SValue& value) {
-  CBoundStatement query =
-      Query("SELECT name, type, data FROM vals WHERE key = ?1 AND folded = ?2");
+  CBoundStatement query = Query("SELECT name, type, data FROM vals WHERE key = ?1 AND folded = ?2");
   const LONG rc = query.Bind(1, key).Bind(2, folded).Fetch(ERROR_FILE_NOT_FOUND);
   if (rc == ERROR_SUCCESS) ReadValueRow(query, value);
   return rc;
@@ -673,9 +673,10 @@ LONG CRegistryStore::SetValue(int64_t key, const std::string& name, DWORD type, 
   const std::string folded = FoldName(name);
   // Overwriting keeps the name as first spelt and the value's place, as Windows does.
   const LONG rc =
-      Query("INSERT INTO vals(key, name, folded, type, data, seq) VALUES(?1, ?2, ?3, ?4, ?5,"
-            " (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1))"
-            " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
+      Query(
+          "INSERT INTO vals(key, name, folded, type, data, seq) VALUES(?1, ?2, ?3, ?4, ?5,"
+          " (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1))"
+          " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
           .Bind(1, key)
           .Bind(2, name)
           .Bind(3, folded)

@@ -8,13 +8,13 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <chrono>
-#include <random>
 #include <vector>
 
 #include "RegistryHandleTable.h"

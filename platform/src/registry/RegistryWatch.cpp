@@ -102,7 +102,8 @@ CRegistryWatch& CRegistryWatch::Instance() {
   // lock.
   static CRegistryWatch* const watch = [] {
     auto* made = new CRegistryWatch;
-    orvane::kernel::RegisterPlatformForkHandlers(nullptr, nullptr, &CRegistryWatch::AfterForkInChild);
+    orvane::kernel::RegisterPlatformForkHandlers(nullptr, nullptr,
+                                                 &CRegistryWatch::AfterForkInChild);
     g_watch.store(made, std::memory_order_release);
     return made;
   }();
@@ -190,7 +191,8 @@ void CRegistryWatch::Unwatch(SStore& store) {
   }
   // Two paths to one file share its watch.
   bool shared = false;
-  for (const SStore& other : m_stores) shared = shared || (&other != &store && other.watch == store.watch);
+  for (const SStore& other : m_stores)
+    shared = shared || (&other != &store && other.watch == store.watch);
   if (!shared) inotify_rm_watch(m_inotify, store.watch);
   store.watch = -1;
 }
@@ -198,7 +200,8 @@ void CRegistryWatch::Unwatch(SStore& store) {
 void CRegistryWatch::ForgetUnwatchedStores() {
   for (size_t i = m_stores.size(); i-- > 0;) {
     bool watched = false;
-    for (const SRequest& request : m_requests) watched = watched || request.storePath == m_stores[i].path;
+    for (const SRequest& request : m_requests)
+      watched = watched || request.storePath == m_stores[i].path;
     if (watched) continue;
     Unwatch(m_stores[i]);
     if (m_stores[i].shared) m_sharedStores.fetch_sub(1, std::memory_order_relaxed);
@@ -223,7 +226,8 @@ void CRegistryWatch::EndRequests(Predicate ends) {
 
 void* CRegistryWatch::ThreadMain(void* self) {
   auto* watch = static_cast<CRegistryWatch*>(self);
-  const ULONG_PTR naming[4] = {0x1000, reinterpret_cast<ULONG_PTR>("RegistryWatch"), 0xFFFFFFFFu, 0};
+  const ULONG_PTR naming[4] = {0x1000, reinterpret_cast<ULONG_PTR>("RegistryWatch"), 0xFFFFFFFFu,
+                               0};
   RaiseException(MS_VC_EXCEPTION_THREAD_NAME, 0, 4, naming);
   for (;;) {
     watch->Sleep();
@@ -291,7 +295,8 @@ void CRegistryWatch::CheckRequests() {
     const bool located = StorePath(current);
     EndRequests([&](const SRequest& request) {
       struct stat info;
-      return !located || request.storePath != current || stat(request.storePath.c_str(), &info) != 0;
+      return !located || request.storePath != current ||
+             stat(request.storePath.c_str(), &info) != 0;
     });
     anyLeft = !m_requests.empty();
     return ERROR_SUCCESS;

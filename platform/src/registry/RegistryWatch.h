@@ -53,7 +53,7 @@ class CRegistryWatch {
     std::string path;
     dev_t device = 0;  // the file watched
     ino_t inode = 0;
-    int watch = -1;  // its inotify watch; -1: polled
+    int watch = -1;       // its inotify watch; -1: polled
     bool shared = false;  // other machines may write it: polled too
     std::string signature;
   };

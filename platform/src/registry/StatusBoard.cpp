@@ -132,7 +132,8 @@ bool ReadRecordFile(const std::string& path, std::string& bytes, struct stat& in
 // The record's process still runs, is the one that wrote it, and acts as its owner.
 bool Current(const SRecord& record, const struct stat& info) {
   unsigned long long start = 0;
-  return ProcessStart(record.pid, start) && start == record.start && RunsAs(record.pid, info.st_uid);
+  return ProcessStart(record.pid, start) && start == record.start &&
+         RunsAs(record.pid, info.st_uid);
 }
 
 // The process id in a record's name, and whether the name is a record still being written.
@@ -204,7 +205,8 @@ LONG CStatusBoard::Publish(const char* text, size_t size) {
     if (!ProcessStart(self, m_start)) return ERROR_NOT_SUPPORTED;
     m_startOf = self;
   }
-  const std::string path = std::string(kFolder) + "/" + kPrefix + StoreKey(store) + "." + std::to_string(self);
+  const std::string path =
+      std::string(kFolder) + "/" + kPrefix + StoreKey(store) + "." + std::to_string(self);
   const std::string content = Header(self, m_start, store) + std::string(text, size);
 
   if (!OwnsPublished()) {
@@ -254,7 +256,8 @@ void CStatusBoard::SweepEnded() {
     struct stat info;
     SRecord record;
     // A process id used again since: the record's process has ended.
-    if (!pending && ReadRecordFile(path, bytes, info) && ParseRecord(bytes, record) && record.start != start)
+    if (!pending && ReadRecordFile(path, bytes, info) && ParseRecord(bytes, record) &&
+        record.start != start)
       unlink(path.c_str());
   }
   closedir(folder);
@@ -287,7 +290,8 @@ LONG CStatusBoard::Enumerate(ORVANE_PROCESS_STATUS_CALLBACK callback, void* cont
       unlink(path.c_str());  // where this user may; others skip it just the same
       continue;
     }
-    const uint64_t ticks = kUnixEpochInFileTime + static_cast<uint64_t>(info.st_mtim.tv_sec) * 10000000ULL +
+    const uint64_t ticks = kUnixEpochInFileTime +
+                           static_cast<uint64_t>(info.st_mtim.tv_sec) * 10000000ULL +
                            static_cast<uint64_t>(info.st_mtim.tv_nsec) / 100;
     ORVANE_PROCESS_STATUS status{};
     status.dwProcessId = static_cast<DWORD>(record.pid);
@@ -312,6 +316,7 @@ WINBASEAPI LONG WINAPI OrvaneWithdrawProcessStatus(void) {
   return orvane_registry::CStatusBoard::Instance().Withdraw();
 }
 
-WINBASEAPI LONG WINAPI OrvaneEnumProcessStatus(ORVANE_PROCESS_STATUS_CALLBACK lpCallback, LPVOID lpContext) {
+WINBASEAPI LONG WINAPI OrvaneEnumProcessStatus(ORVANE_PROCESS_STATUS_CALLBACK lpCallback,
+                                               LPVOID lpContext) {
   return orvane_registry::CStatusBoard::Instance().Enumerate(lpCallback, lpContext);
 }

@@ -8,31 +8,22 @@ LONG FromSqlite(int sqliteResult, int systemErrno) {
   switch (sqliteResult & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE:
-      return ERROR_SUCCESS;
+    case SQLITE_DONE: return ERROR_SUCCESS;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return ERROR_BUSY;
+    case SQLITE_LOCKED: return ERROR_BUSY;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-      return ERROR_ACCESS_DENIED;
-    case SQLITE_NOTADB:
-      return ERROR_BADDB;
-    case SQLITE_CORRUPT:
-      return ERROR_REGISTRY_CORRUPT;
-    case SQLITE_FULL:
-      return ERROR_CANTWRITE;
-    case SQLITE_NOMEM:
-      return ERROR_OUTOFMEMORY;
-    case SQLITE_TOOBIG:
-      return ERROR_INVALID_PARAMETER;
+    case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
+    case SQLITE_NOTADB: return ERROR_BADDB;
+    case SQLITE_CORRUPT: return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_FULL: return ERROR_CANTWRITE;
+    case SQLITE_NOMEM: return ERROR_OUTOFMEMORY;
+    case SQLITE_TOOBIG: return ERROR_INVALID_PARAMETER;
     case SQLITE_CANTOPEN:
       if (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS)
         return ERROR_ACCESS_DENIED;
       return ERROR_CANTOPEN;
-    default:
-      return ERROR_REGISTRY_IO_FAILED;
+    default: return ERROR_REGISTRY_IO_FAILED;
   }
 }
 

@@ -56,7 +56,8 @@ LONG MakeParentFolders(const std::string& path) {
 
 LONG MakeStoreFile(const std::string& path, bool& made) {
   made = false;
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+  const int file =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
   if (file < 0) return errno == EEXIST ? ERROR_SUCCESS : FromErrno(errno);
   made = true;
   const LONG rc = fchmod(file, kFileMode) == 0 ? ERROR_SUCCESS : FromErrno(errno);

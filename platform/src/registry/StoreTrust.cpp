@@ -19,7 +19,8 @@ std::string Untrusted(const std::string& path, const struct stat& info, bool own
   if (info.st_uid != kRoot) return path + " belongs to " + Owner(info);
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return std::string();
   if (S_ISDIR(info.st_mode) && !ownFolder && (info.st_mode & S_ISVTX)) return std::string();
-  return path + ((info.st_mode & S_IWOTH) ? " is writable by all users" : " is writable by its group");
+  return path +
+         ((info.st_mode & S_IWOTH) ? " is writable by all users" : " is writable by its group");
 }
 
 // Joins a folder and a name, the root folder without a doubled slash.

@@ -20,7 +20,9 @@ struct GUID {
 
 // Identifiers compare as whole 16-byte values. Found by argument-dependent lookup wherever
 // two GUIDs meet, whatever namespace the comparison is written in.
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+inline bool operator==(const GUID& a, const GUID& b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 
 // Interface operations use the platform's calling convention, which has no marker on x86-64.

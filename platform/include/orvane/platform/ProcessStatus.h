@@ -21,16 +21,18 @@ WINBASEAPI LONG WINAPI OrvaneWithdrawProcessStatus(void);
 
 struct ORVANE_PROCESS_STATUS {
   DWORD dwProcessId;
-  DWORD dwUserId;         // the user the process runs as
-  FILETIME ftPublished;   // when the record was last published or marked current (UTC)
-  LPCSTR lpText;          // the text published; valid during the callback only
+  DWORD dwUserId;        // the user the process runs as
+  FILETIME ftPublished;  // when the record was last published or marked current (UTC)
+  LPCSTR lpText;         // the text published; valid during the callback only
   DWORD cbText;
 };
 
 // Called once per record; FALSE stops the enumeration.
-typedef BOOL (*ORVANE_PROCESS_STATUS_CALLBACK)(const ORVANE_PROCESS_STATUS* pStatus, LPVOID lpContext);
+typedef BOOL (*ORVANE_PROCESS_STATUS_CALLBACK)(const ORVANE_PROCESS_STATUS* pStatus,
+                                               LPVOID lpContext);
 
 // The records of running processes for the store that the registry functions use now, in
 // no particular order. ERROR_SUCCESS, also when there are none; ERROR_FILE_NOT_FOUND when
 // the store does not exist.
-WINBASEAPI LONG WINAPI OrvaneEnumProcessStatus(ORVANE_PROCESS_STATUS_CALLBACK lpCallback, LPVOID lpContext);
+WINBASEAPI LONG WINAPI OrvaneEnumProcessStatus(ORVANE_PROCESS_STATUS_CALLBACK lpCallback,
+                                               LPVOID lpContext);

@@ -14,8 +14,8 @@ WINBASEAPI HRESULT WINAPI CoInitialize(LPVOID pvReserved);
 WINBASEAPI void WINAPI CoUninitialize(void);
 WINBASEAPI HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved,
                                            REFIID riid, LPVOID* ppv);
-WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
-                                           DWORD dwClsContext, REFIID riid, LPVOID* ppv);
+WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
+                                           REFIID riid, LPVOID* ppv);
 WINBASEAPI void WINAPI CoFreeUnusedLibraries(void);
 
 WINBASEAPI LPVOID WINAPI CoTaskMemAlloc(size_t cb);

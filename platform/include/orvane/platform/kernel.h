@@ -5,10 +5,18 @@
 #include "types.h"
 
 // ---- Interlocked operations (full barriers, as on Windows) ------------------------------
-inline LONG InterlockedIncrement(LONG volatile* p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); }
-inline LONG InterlockedDecrement(LONG volatile* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
-inline LONG InterlockedExchange(LONG volatile* p, LONG v) { return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST); }
-inline LONG InterlockedExchangeAdd(LONG volatile* p, LONG v) { return __atomic_fetch_add(p, v, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedIncrement(LONG volatile* p) {
+  return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
+inline LONG InterlockedDecrement(LONG volatile* p) {
+  return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
+inline LONG InterlockedExchange(LONG volatile* p, LONG v) {
+  return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST);
+}
+inline LONG InterlockedExchangeAdd(LONG volatile* p, LONG v) {
+  return __atomic_fetch_add(p, v, __ATOMIC_SEQ_CST);
+}
 inline LONG InterlockedCompareExchange(LONG volatile* p, LONG exchange, LONG comparand) {
   __atomic_compare_exchange_n(p, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   return comparand;
@@ -36,8 +44,8 @@ WINBASEAPI HANDLE WINAPI GetCurrentProcess(void);
 // signalled when the thread ends and must be closed with CloseHandle.
 typedef unsigned(STDMETHODCALLTYPE* _beginthreadex_proc_type)(void*);
 WINBASEAPI uintptr_t _beginthreadex(void* security, unsigned stack_size,
-                                     _beginthreadex_proc_type start_address, void* arglist,
-                                     unsigned initflag, unsigned* thrdaddr);
+                                    _beginthreadex_proc_type start_address, void* arglist,
+                                    unsigned initflag, unsigned* thrdaddr);
 WINBASEAPI void _endthreadex(unsigned retval) __attribute__((noreturn));
 #define CREATE_SUSPENDED 0x00000004
 // Lets a thread created with CREATE_SUSPENDED run; returns the previous suspend count, or
@@ -69,8 +77,8 @@ WINBASEAPI DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds
 // ACE defines it as 0 where the system has no such wait.
 #undef MAXIMUM_WAIT_OBJECTS
 #define MAXIMUM_WAIT_OBJECTS 64
-WINBASEAPI DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles,
-                                               BOOL bWaitAll, DWORD dwMilliseconds);
+WINBASEAPI DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
+                                               DWORD dwMilliseconds);
 
 WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject);
 #define DUPLICATE_CLOSE_SOURCE 0x00000001

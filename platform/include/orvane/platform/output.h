@@ -45,8 +45,9 @@ typedef struct {
 // OrvaneWriteOutput for up to ORVANE_MAX_OUTPUT_PIECES pieces, in order, handed to a file in
 // one write: on a file opened for appending, no write of another process lands between them
 // (unless the disk fills up). A pipe, socket or terminal takes them one after the other.
-WINBASEAPI BOOL WINAPI OrvaneWriteOutputPieces(ORVANE_OUTPUT output, const ORVANE_OUTPUT_PIECE* pieces,
-                                               DWORD count, DWORD timeoutMs, LPDWORD written);
+WINBASEAPI BOOL WINAPI OrvaneWriteOutputPieces(ORVANE_OUTPUT output,
+                                               const ORVANE_OUTPUT_PIECE* pieces, DWORD count,
+                                               DWORD timeoutMs, LPDWORD written);
 
 // TRUE when path names the file that output has open (the same file, not merely the same
 // name): FALSE once it has been renamed, deleted or replaced.
@@ -62,4 +63,5 @@ typedef void(WINAPI* ORVANE_FATAL_SIGNAL_ROUTINE)(void* context);
 // replaces it. Afterwards the signal takes its default action, so the process ends with the
 // same signal and status as without the routine. A null routine removes it, restoring the
 // default only where the handler is still this one.
-WINBASEAPI void WINAPI OrvaneSetFatalSignalRoutine(ORVANE_FATAL_SIGNAL_ROUTINE routine, void* context);
+WINBASEAPI void WINAPI OrvaneSetFatalSignalRoutine(ORVANE_FATAL_SIGNAL_ROUTINE routine,
+                                                   void* context);

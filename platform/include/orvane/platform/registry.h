@@ -99,10 +99,10 @@ typedef DWORD REGSAM;
 
 WINBASEAPI LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
                                        DWORD dwOptions, REGSAM samDesired,
-                                       SECURITY_ATTRIBUTES* lpSecurityAttributes,
-                                       PHKEY phkResult, LPDWORD lpdwDisposition);
-WINBASEAPI LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions,
-                                     REGSAM samDesired, PHKEY phkResult);
+                                       SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
+                                       LPDWORD lpdwDisposition);
+WINBASEAPI LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                                     PHKEY phkResult);
 WINBASEAPI LONG WINAPI RegCloseKey(HKEY hKey);
 WINBASEAPI LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
                                       const BYTE* lpData, DWORD cbData);

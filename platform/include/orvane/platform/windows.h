@@ -1,9 +1,9 @@
 // The one header the component includes for the platform it runs on.
 #pragma once
 
-#include "types.h"
-#include "unknwn.h"
+#include "com.h"
 #include "kernel.h"
 #include "output.h"
 #include "registry.h"
-#include "com.h"
+#include "types.h"
+#include "unknwn.h"
