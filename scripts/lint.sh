@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The code's habits: the product's code (not the tests, benchmarks or fuzzers) clean of the
-# checks in .clang-tidy.
+# The code's habits: every C++ file as .clang-format lays it out, and the product's code (not
+# the tests, benchmarks or fuzzers) clean of the checks in .clang-tidy.
 # Usage: scripts/lint.sh BUILD_DIR JOBS   (BUILD_DIR holds compile_commands.json)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 jobs=$2
+
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.hpp')
+if ! clang-format --dry-run --Werror "${sources[@]}" 2>"$build/clang-format.txt"; then
+  head -n 40 "$build/clang-format.txt" >&2
+  echo "lint: files differ from .clang-format's layout; run make format" >&2
+  exit 1
+fi
 
 # The examples are built by the package test, outside this build's compile commands.
 mapfile -t product < <(git ls-files '*.cpp' | grep -Ev '^(tests|bench|fuzz|examples)/')
@@ -20,4 +27,4 @@ if [[ $status -ne 0 ]]; then
   echo "lint: clang-tidy failed (all of it in $build/clang-tidy.txt)" >&2
   exit 1
 fi
-echo "lint: ${#product[@]} files clean of clang-tidy's checks"
+echo "lint: ${#sources[@]} files as .clang-format lays them out, ${#product[@]} clean of clang-tidy's checks"
