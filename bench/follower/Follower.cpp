@@ -90,11 +90,11 @@ void ReadArrivals(int fd, bool file, std::atomic<long long>* arrivals,
   }
 }
 
-int Visible(const char* spec) {
+int Visible(const char* applicationAndOutput) {
   const long long start = Nanoseconds(CLOCK_MONOTONIC);
-  const char* output = std::strchr(spec, ':');
+  const char* output = std::strchr(applicationAndOutput, ':');
   if (output == nullptr) return 2;
-  const std::string application(spec, output++);
+  const std::string application(applicationAndOutput, output++);
   // The driver's pipe, kept apart from the standard descriptor the output may take.
   FILE* report = fdopen(dup(STDOUT_FILENO), "w");
   const bool file = std::strcmp(output, "console") != 0 && std::strcmp(output, "debug") != 0;
