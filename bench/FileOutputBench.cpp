@@ -115,15 +115,20 @@ void BM_FileFloor(benchmark::State& state) {
 }
 }  // namespace
 
+// One run of a million lines varies by a fifth on a shared machine: the ratios take the
+// median of several, interleaved with the other rows by --benchmark_enable_random_interleaving.
+constexpr int kUntilWrittenRuns = 5;
 BENCHMARK_TEMPLATE(BM_FileUntilWritten, CWrittenFile)
     ->Arg(1)
     ->Arg(4)
     ->Iterations(1)
+    ->Repetitions(kUntilWrittenRuns)
     ->UseManualTime();
 BENCHMARK_TEMPLATE(BM_FileUntilWritten, CHalvesFileLogger)
     ->Arg(1)
     ->Arg(4)
     ->Iterations(1)
+    ->Repetitions(kUntilWrittenRuns)
     ->UseManualTime();
 BENCHMARK(BM_FileEscapedUntilWritten)->Arg(1)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_FileSpdlog)->Threads(1)->Iterations(kFileLines)->UseRealTime();
@@ -134,7 +139,7 @@ BENCHMARK(BM_FileFloor)->Threads(4)->Iterations(kFileLines / 4)->UseRealTime();
 namespace {
 std::string UntilWritten(const char* output, int threads) {
   return std::string("BM_FileUntilWritten<") + output + ">/" + std::to_string(threads) +
-         "/iterations:1/manual_time";
+         "/iterations:1/repeats:" + std::to_string(kUntilWrittenRuns) + "/manual_time";
 }
 const std::string kOrvane1 = UntilWritten("CWrittenFile", 1);
 const std::string kOrvane4 = UntilWritten("CWrittenFile", 4);
