@@ -31,6 +31,20 @@ LocalTimeFields CLocalTimeCache::Fields(const ACE_Time_Value& time) {
   return fields;
 }
 
+LocalTimeFields CLocalTimeCache::FieldsWithoutConversion(const ACE_Time_Value& time) const {
+  LocalTimeFields fields = m_fields;
+  fields.microsecond = static_cast<long>(time.usec());
+  if (m_second < 0 || time.sec() == m_second) return fields;
+  constexpr long kDay = 24L * 60 * 60;
+  const long cached = (m_fields.hour * 60L + m_fields.minute) * 60L + m_fields.second;
+  long ofDay = (cached + static_cast<long>(time.sec() - m_second)) % kDay;
+  if (ofDay < 0) ofDay += kDay;
+  fields.hour = static_cast<int>(ofDay / 3600);
+  fields.minute = static_cast<int>(ofDay / 60 % 60);
+  fields.second = static_cast<int>(ofDay % 60);
+  return fields;
+}
+
 CLocalTimeCache& ThreadLocalTimeCache() {
   static thread_local CLocalTimeCache cache;
   return cache;

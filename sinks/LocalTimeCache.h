@@ -26,6 +26,9 @@ class CLocalTimeCache {
   // The same conversion as ACE_Date_Time::update, with the local-time conversion done only
   // when the second differs from the previous call.
   LocalTimeFields Fields(const ACE_Time_Value& time);
+  // The same, async-signal-safe: without a conversion of its own, the time of day follows
+  // from the second converted last (the date and a change of offset since are not seen).
+  LocalTimeFields FieldsWithoutConversion(const ACE_Time_Value& time) const;
 
  private:
   time_t m_second = -1;  // the UTC second that m_fields describes; -1: none yet

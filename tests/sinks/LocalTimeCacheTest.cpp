@@ -108,3 +108,22 @@ TEST(LocalTimeCache, NowIsTheCurrentLocalTime) {
   }
   EXPECT_TRUE(now.day == before.day() || now.day == after.day());
 }
+
+// A fatal signal's write-out derives the time of day from the last second converted, ahead
+// and behind, across the hour and the day, and ignores nothing but the date.
+TEST(LocalTimeCache, TimeOfDayWithoutConversionFollowsTheLastSecondConverted) {
+  CTimeZone berlin("Europe/Berlin");
+  const time_t converted = 1141308187;  // 2006-03-02 15:03:07 local
+  for (long ahead : {0L, 1L, 53L, 3600L - 7L, 86399L, 86400L * 3 + 5L, -1L, -54188L}) {
+    CLocalTimeCache cache;
+    cache.Fields(ACE_Time_Value(converted, 0));
+    const ACE_Time_Value later(converted + ahead, 250000);
+    const LocalTimeFields derived = cache.FieldsWithoutConversion(later);
+    const ACE_Date_Time ace(later);
+    SCOPED_TRACE("ahead " + std::to_string(ahead));
+    EXPECT_EQ(derived.hour, ace.hour());
+    EXPECT_EQ(derived.minute, ace.minute());
+    EXPECT_EQ(derived.second, ace.second());
+    EXPECT_EQ(derived.microsecond, 250000);
+  }
+}
