@@ -147,6 +147,11 @@ void CLineWriter::Run() {
   Clock::time_point due = Clock::now();
   Clock::time_point lastLines = due - period;
   bool wakeForFullChunks = true;
+  // After callers had to wake this thread for full chunks, it comes by more often for a
+  // while, so that a steady fast stream fills no chunk before it comes, and costs the
+  // callers no wake-ups.
+  const Clock::duration busyPeriod = period / 5;
+  Clock::time_point busyUntil = due;
   while (!m_stop.load()) {
     if (!AnyQueued() && Clock::now() - lastLines >= period) {
       SleepUntilLine();
@@ -159,7 +164,8 @@ void CLineWriter::Run() {
     // Full chunks that another thread is writing out would wake this one over and over.
     wakeForFullChunks = wrote || periodic;
     if (wrote) lastLines = Clock::now();
-    if (periodic) due = Clock::now() + period;
+    if (wrote && !periodic) busyUntil = lastLines + std::chrono::seconds(1);
+    if (periodic) due = Clock::now() + (Clock::now() < busyUntil ? busyPeriod : period);
   }
   WriteOutAll(true);
 }
