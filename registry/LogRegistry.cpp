@@ -218,7 +218,7 @@ void CLogRegistry::ApplyFlushOnFatalSignal(bool on) {
 // Async-signal-safe: see COutputBuffer::WriteOutFromSignal.
 void WINAPI CLogRegistry::WriteOutOnFatalSignal(void* self) {
   CLogRegistry* registry = static_cast<CLogRegistry*>(self);
-  registry->m_fileLogger->Buffer().WriteOutFromSignal();
+  registry->m_fileLogger->WriteOutFromSignal();
   registry->m_consoleLogger->Buffer().WriteOutFromSignal();
   registry->m_debugLogger->Buffer().WriteOutFromSignal();
 }

@@ -6,6 +6,9 @@
 #include <memory>
 #include <new>
 
+#include <ace/Time_Value.h>
+
+#include <orvane/platform/acetime.h>
 #include <orvane/platform/kernel.h>
 
 #include "sinks/ControlEscape.h"
@@ -34,6 +37,13 @@ ORVANE_OUTPUT HandOver(void* context) {
 
 ORVANE_OUTPUT NoFile(void*) { return ORVANE_NO_OUTPUT; }
 
+ACE_Time_Value TimeOfStamp(uint64_t stamp) {
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(stamp);
+  time.dwHighDateTime = static_cast<DWORD>(stamp >> 32);
+  return FileTimeToTimeValue(time);
+}
+
 // The text into out, which has room for its escapedLength bytes.
 void CopyText(char* out, const char* text, size_t length, size_t escapedLength) {
   if (escapedLength == length) {
@@ -49,11 +59,14 @@ void CopyText(char* out, const char* text, size_t length, size_t escapedLength) 
 CFileLogger::CFileLogger(const CApplicationName& applicationName)
     : m_applicationName(applicationName) {
   m_buffer.SetBeforeWriteOut(&CFileLogger::ReopenBeforeWriteOut, this);
+  m_buffer.SetStage(&m_stage);
+  m_clock.Now();  // a fatal signal's write-out converts no time of its own
 }
 
 CFileLogger::~CFileLogger() {
   const ORVANE_OUTPUT last = m_buffer.ReplaceOutput(&NoFile, nullptr);
   if (last != ORVANE_NO_OUTPUT) OrvaneCloseOutput(last);
+  m_buffer.SetStage(nullptr);  // the stage goes first
 }
 
 HRESULT CFileLogger::Open(const char* path, bool truncate) {
@@ -101,12 +114,21 @@ void CFileLogger::ReopenBeforeWriteOut(void* self) {
 
 void CFileLogger::LockForFork() {
   m_pathLock.lock();
+  m_stage.LockForFork();
   m_buffer.LockForFork();
 }
 
 void CFileLogger::UnlockAfterFork(bool inChild) {
   m_buffer.UnlockAfterFork(inChild);
+  m_stage.UnlockAfterFork(inChild);
   m_pathLock.unlock();
+}
+
+void CFileLogger::WriteOutFromSignal() {
+  m_stage.HoldForSignal();
+  m_buffer.WriteOutFromSignal();
+  if (m_buffer.Output() != ORVANE_NO_OUTPUT)
+    m_stage.WriteOutFromSignal(&CFileLogger::WriteStagedFromSignal, this);
 }
 
 void CFileLogger::Write(const char* moduleName, int level, const char* text) {
@@ -137,46 +159,114 @@ void CFileLogger::Write(const char* moduleName, int level, const char* text) {
     }
     body.Append('\n');
   }
-  const size_t outsideLength = textInside ? 0 : textLength + 1;
+  const size_t staged = body.Length() + (textInside ? 0 : textLength + 1);
+  if (staged > CLineShard::kMaxLine || !m_buffer.HasChunks()) {
+    WriteDirectly(bodyStart, body.Length(), textInside, text, rawLength, textLength);
+    return;
+  }
+  // Whether a file is open is decided as the line is moved in: a change of file moves every
+  // line staged before it first.
+  m_stage.Stage(staged, [&](char* into) {
+    std::memcpy(into, bodyStart, body.Length());
+    if (textInside) return;
+    CopyText(into + body.Length(), text, rawLength, textLength);  // ends in a newline, not a NUL
+    into[body.Length() + textLength] = '\n';
+  });
+}
 
+// A line too long for the stage goes into the buffer (or straight out) after every line
+// staged before it, numbered and stamped there.
+void CFileLogger::WriteDirectly(char* bodyStart, size_t bodyLength, bool textInside,
+                                const char* text, size_t rawLength, size_t textLength) {
+  m_stage.LockMovedIn();
+  const size_t outsideLength = textInside ? 0 : textLength + 1;
   bool writeThrough = false;
-  char* const out = m_buffer.BeginLine(kPrefixRoom + body.Length() + outsideLength, &writeThrough);
+  char* const out = m_buffer.BeginLine(kPrefixRoom + bodyLength + outsideLength, &writeThrough);
   if (out == nullptr && !writeThrough) {  // no file open: dropped, unnumbered
     m_buffer.EndLine(0);
-    return;
-  }
-  const size_t prefixLength = PlacePrefix(bodyStart);
-  const char* const start = bodyStart - prefixLength;
-  const size_t length = prefixLength + body.Length();
-  if (writeThrough) {
-    if (textInside) {
-      m_buffer.WriteThrough(start, length);
+  } else {
+    const size_t prefixLength = PlacePrefix(bodyStart);
+    const char* const start = bodyStart - prefixLength;
+    const size_t length = prefixLength + bodyLength;
+    if (writeThrough) {
+      if (textInside) {
+        m_buffer.WriteThrough(start, length);
+      } else {
+        WriteThroughWithText(start, length, text, rawLength, textLength);
+      }
+      m_buffer.EndLine(0);
     } else {
-      WriteThroughWithText(start, length, text, rawLength, textLength);
+      std::memcpy(out, start, length);
+      if (!textInside) {
+        CopyText(out + length, text, rawLength, textLength);  // ends in a newline, not a NUL
+        out[length + textLength] = '\n';
+      }
+      m_buffer.EndLine(length + outsideLength);
     }
-    m_buffer.EndLine(0);
-    return;
   }
-  std::memcpy(out, start, length);
-  if (!textInside) {
-    CopyText(out + length, text, rawLength, textLength);  // ends in a newline, not a NUL
-    out[length + textLength] = '\n';
-  }
-  m_buffer.EndLine(length + outsideLength);
+  m_stage.Unlock();
 }
 
 // Takes the line's number and time (the buffer locked) and writes "<number>\t<time>\t" just
 // in front of the body; returns its length.
 size_t CFileLogger::PlacePrefix(char* bodyStart) {
-  const int32_t number = static_cast<int32_t>(m_buffer.TakeLineNumber());
   char prefix[kPrefixRoom];
-  CLineBuilder builder(prefix, sizeof prefix);
+  const size_t length = FormatPrefix(prefix, m_clock.Now());
+  std::memcpy(bodyStart - length, prefix, length);
+  return length;
+}
+
+// "<number>\t<time>\t" into prefix, which has kPrefixRoom, with the line's number taken (the
+// buffer locked); returns its length.
+size_t CFileLogger::FormatPrefix(char* prefix, const LocalTimeFields& time) {
+  char timeText[kTimeTextLength];
+  CLineBuilder(timeText, sizeof timeText).AppendTimeOfDay(time);
+  return FormatPrefix(prefix, timeText);
+}
+
+size_t CFileLogger::FormatPrefix(char* prefix, const char* timeText) {
+  const int32_t number = static_cast<int32_t>(m_buffer.TakeLineNumber());
+  CLineBuilder builder(prefix, kPrefixRoom);
   builder.AppendDecimal(number);
   builder.Append('\t');
-  builder.AppendTimeOfDay(m_clock.Now());
+  builder.Append(timeText, kTimeTextLength);
   builder.Append('\t');
-  std::memcpy(bodyStart - builder.Length(), prefix, builder.Length());
   return builder.Length();
+}
+
+// The time of day of a staged line (the buffer locked), formatted once per millisecond: a
+// move places hundreds of lines stamped within the same one.
+const char* CFileLogger::TimeTextOf(uint64_t stamp) {
+  const uint64_t millisecond = stamp / 10000;
+  if (millisecond != m_timeTextMillisecond) {
+    CLineBuilder(m_timeText, sizeof m_timeText).AppendTimeOfDay(m_clock.Fields(TimeOfStamp(stamp)));
+    m_timeTextMillisecond = millisecond;
+  }
+  return m_timeText;
+}
+
+// A staged line, moved into the buffer (locked, and kept so) behind its number and time.
+void CFileLogger::PlaceStaged(void* self, const CLineShard::Record& line) {
+  CFileLogger& logger = *static_cast<CFileLogger*>(self);
+  bool writeThrough = false;  // never: staged lines fit a chunk, and only with chunks
+  char* const out = logger.m_buffer.BeginLockedLine(kPrefixRoom + line.length, &writeThrough);
+  if (out == nullptr) return;  // the file was closed meanwhile: dropped, unnumbered
+  char prefix[kPrefixRoom];
+  const size_t prefixLength = logger.FormatPrefix(prefix, logger.TimeTextOf(line.time));
+  std::memcpy(out, prefix, prefixLength);
+  std::memcpy(out + prefixLength, line.data, line.length);
+  logger.m_buffer.EndLockedLine(prefixLength + line.length);
+}
+
+// A staged line straight to the file, from a fatal signal's handler.
+void CFileLogger::WriteStagedFromSignal(void* self, const CLineShard::Record& line) {
+  CFileLogger& logger = *static_cast<CFileLogger*>(self);
+  char prefix[kPrefixRoom];
+  const size_t prefixLength =
+      logger.FormatPrefix(prefix, logger.m_clock.FieldsWithoutConversion(TimeOfStamp(line.time)));
+  const ORVANE_OUTPUT_PIECE pieces[] = {{prefix, static_cast<DWORD>(prefixLength)},
+                                        {line.data, static_cast<DWORD>(line.length)}};
+  OrvaneWriteOutputPieces(logger.m_buffer.Output(), pieces, 2, 1000, nullptr);
 }
 
 // A line longer than a chunk, in one write, so that no line of another process appending to

@@ -8,6 +8,7 @@
 #include <orvane/platform/types.h>
 
 #include "sinks/ApplicationName.h"
+#include "sinks/LineStage.h"
 #include "sinks/LocalTimeCache.h"
 #include "sinks/Logger.h"
 #include "sinks/OutputBuffer.h"
@@ -43,6 +44,9 @@ class CFileLogger final : public CLogger {
 
   // Writes every queued line to the file now.
   void Flush() { m_buffer.Flush(); }
+  // For a fatal signal: every whole line queued or staged, written with async-signal-safe
+  // calls within a bounded time (see COutputBuffer::WriteOutFromSignal).
+  void WriteOutFromSignal();
   // The queue the line writer takes the lines from.
   COutputBuffer& Buffer() { return m_buffer; }
   // Around fork, with the buffer's: the child inherits neither lock held.
@@ -51,17 +55,30 @@ class CFileLogger final : public CLogger {
 
  private:
   static void ReopenBeforeWriteOut(void* self);
+  static void PlaceStaged(void* self, const CLineShard::Record& line);
+  static void WriteStagedFromSignal(void* self, const CLineShard::Record& line);
+  void WriteDirectly(char* bodyStart, size_t bodyLength, bool textInside, const char* text,
+                     size_t rawLength, size_t textLength);
   size_t PlacePrefix(char* bodyStart);
+  size_t FormatPrefix(char* prefix, const LocalTimeFields& time);
+  size_t FormatPrefix(char* prefix, const char* timeText);
+  const char* TimeTextOf(uint64_t stamp);
   void WriteThroughWithText(const char* head, size_t headLength, const char* text, size_t rawLength,
                             size_t textLength);
 
   const CApplicationName& m_applicationName;
-  // Lines are numbered (the buffer's line numbers, printed signed), stamped and copied in
-  // under the buffer's lock; the line writer's thread writes them to the file.
+  // Lines are stamped in the stage, then numbered (the buffer's line numbers, printed
+  // signed) as they are moved into the buffer, in the order of their stamps; the line
+  // writer's thread writes them to the file. A line too long for the stage is numbered and
+  // stamped under the buffer's lock.
   COutputBuffer m_buffer{ORVANE_NO_OUTPUT};
   // Under the buffer's lock. Read by every line, written once a second: a cache line of its
   // own keeps it from moving between the logging threads' cores with the counters.
   alignas(64) CLocalTimeCache m_clock;
+  static constexpr size_t kTimeTextLength = 12;  // "hh:mm:ss.mmm"
+  uint64_t m_timeTextMillisecond = UINT64_MAX;   // of m_timeText, in stamp units / 10000
+  char m_timeText[kTimeTextLength] = {};
+  CLineStage m_stage{m_buffer, &CFileLogger::PlaceStaged, this};
   // m_path, and every open or reopen; taken before the buffer's lock, never after it.
   std::mutex m_pathLock;
   std::string m_path;  // what the last successful Open opened

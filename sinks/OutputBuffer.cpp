@@ -5,6 +5,7 @@
 #include <new>
 #include <thread>
 
+#include "sinks/LineStage.h"
 #include "sinks/LineWriter.h"
 
 namespace {
@@ -13,9 +14,7 @@ typedef std::chrono::steady_clock Clock;
 
 std::atomic<void (*)()> g_stallHandler{nullptr};
 
-void ReportStall() {
-  if (void (*handler)() = g_stallHandler.load()) handler();
-}
+void ReportStall() { COutputBuffer::NoteStall(); }
 // A fatal signal's write-out waits this long for a lock or for the writer's chunk in flight,
 // then goes on without: the thread it waits for may be the one the signal stopped. The whole
 // write-out takes at most kSignalBudget.
@@ -104,6 +103,35 @@ void COutputBuffer::EndLineSlowly(size_t length) {
   }
 }
 
+void COutputBuffer::UnlockLines() {
+  const bool wakeWriter = m_wakeWriter;
+  m_wakeWriter = false;
+  m_lock.unlock();
+  if (!LineTaken()) {
+    WriteOutOnCaller();
+  } else if (wakeWriter) {
+    m_writer->ChunksWaiting();
+  }
+}
+
+void COutputBuffer::WakeWriterForFullChunks() {
+  if (m_writer != nullptr) m_writer->ChunksWaiting();
+}
+
+void COutputBuffer::NoteStall() {
+  if (void (*handler)() = g_stallHandler.load()) handler();
+}
+
+bool COutputBuffer::HasQueuedLines() const {
+  return m_producedBytes.load() != m_writtenBytes.load() ||
+         (m_stage != nullptr && m_stage->HasLines());
+}
+
+bool COutputBuffer::HasFullChunks() const {
+  return m_sealedCount.load() != m_takenCount.load() ||
+         (m_stage != nullptr && m_stage->AnyFilling());
+}
+
 bool COutputBuffer::LineTaken() { return m_writer != nullptr && m_writer->TakeLine(); }
 
 // Nobody comes by to write the line out: its caller does, now.
@@ -166,7 +194,7 @@ bool COutputBuffer::AnyChunkFree() const {
 // itself. False when the wait stalled and stalls are given up (a stop, process exit): the
 // line is then dropped rather than wait on a reader that takes nothing.
 bool COutputBuffer::AwaitRoom(std::unique_lock<CSpinLock>& lock) {
-  if (m_writer == nullptr || !m_writer->IsRunning()) {
+  if (m_writer == nullptr || !m_writer->IsRunning() || m_stage != nullptr) {
     DeliverAll(lock);
     return true;
   }
@@ -273,6 +301,7 @@ void COutputBuffer::NotifySpace() {
 }
 
 ORVANE_OUTPUT COutputBuffer::ReplaceOutput(ORVANE_OUTPUT (*open)(void*), void* context) {
+  if (m_stage != nullptr) m_stage->LockMovedIn();  // every line staged so far goes to the old one
   std::unique_lock<CSpinLock> lock(m_lock);
   AwaitDelivery(lock);
   // The lock is kept through the write-out: no line can reach the old file late.
@@ -282,6 +311,7 @@ ORVANE_OUTPUT COutputBuffer::ReplaceOutput(ORVANE_OUTPUT (*open)(void*), void* c
   m_output.store(open(context));
   lock.unlock();
   EndDelivery();
+  if (m_stage != nullptr) m_stage->Unlock();
   return previous;
 }
 
@@ -296,6 +326,7 @@ ORVANE_OUTPUT COutputBuffer::SwapOutput(ORVANE_OUTPUT output) {
 }
 
 void COutputBuffer::Flush() {
+  if (m_stage != nullptr) m_stage->MoveIn(true);
   std::unique_lock<CSpinLock> lock(m_lock);
   if (!HasQueuedLines() && !m_delivering.load()) return;
   DeliverAll(lock);
@@ -303,6 +334,7 @@ void COutputBuffer::Flush() {
 
 bool COutputBuffer::WriteOut(bool partial) {
   if (!HasQueuedLines() || (!partial && !HasFullChunks())) return false;
+  if (m_stage != nullptr) m_stage->MoveIn(m_giveUpOnStall.load());
   if (partial && m_beforeWriteOut != nullptr) m_beforeWriteOut(m_beforeWriteOutContext);
   if (!ClaimDelivery()) return false;
   uint32_t upTo;

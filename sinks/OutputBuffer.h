@@ -21,6 +21,7 @@
 
 #include "sinks/SpinLock.h"
 
+class CLineStage;
 class CLineWriter;
 
 class COutputBuffer {
@@ -50,6 +51,14 @@ class COutputBuffer {
   // WriteThrough, in pieces, before any later line. EndLine takes the length laid out.
   char* BeginLine(size_t maxLength, bool* writeThrough) {
     m_lock.lock();
+    return BeginLockedLine(maxLength, writeThrough);
+  }
+  // For a thread that queues several lines under one lock (a stage moving its lines in):
+  // LockLines, then BeginLockedLine and EndLockedLine for each line, then UnlockLines. Only
+  // for lines that fit a chunk, which never go out through WriteThrough.
+  void LockLines() { m_lock.lock(); }
+  bool HasChunks() const { return m_memory != nullptr; }
+  char* BeginLockedLine(size_t maxLength, bool* writeThrough) {
     // Taken by nearly every line, so inline and without a branch it need not take.
     const size_t filled = m_fillLength.load(std::memory_order_relaxed);
     const int fill = m_fill.load(std::memory_order_relaxed);
@@ -67,14 +76,18 @@ class COutputBuffer {
   void EndLine(size_t length) {
     if (__builtin_expect(length == 0 || m_lineThrough || m_wakeWriter, 0))
       return EndLineSlowly(length);
+    EndLockedLine(length);
+    m_lock.unlock();
+    if (!LineTaken()) WriteOutOnCaller();
+  }
+  void EndLockedLine(size_t length) {
     // Published after the bytes, so that a reader of the length sees whole lines.
     m_fillLength.store(m_fillLength.load(std::memory_order_relaxed) + length,
                        std::memory_order_release);
     m_producedBytes.store(m_producedBytes.load(std::memory_order_relaxed) + length,
                           std::memory_order_release);
-    m_lock.unlock();
-    if (!LineTaken()) WriteOutOnCaller();
   }
+  void UnlockLines();
   // Between BeginLine and EndLine: 0 for the first line that takes one, then 1, 2, ...
   // (wrapping). It lives beside the lock, which every line takes anyway.
   uint32_t TakeLineNumber() { return m_lineNumber++; }
@@ -95,9 +108,22 @@ class COutputBuffer {
     m_beforeWriteOutContext = context;
   }
 
+  // Lines staged in front of the buffer, moved in before each write-out and flush, and
+  // before a change of output. Whoever moves them in writes full chunks out itself rather
+  // than wait for the writer, which may be the one moving them.
+  void SetStage(CLineStage* stage) { m_stage = stage; }
+  // After a line is staged: whether the writer takes it (and is woken if it sleeps); when
+  // not, the caller flushes.
+  bool NoteStagedLine() { return LineTaken(); }
+  // The stage is half full: the writer comes early.
+  void WakeWriterForFullChunks();
+  bool StallsGivenUp() const { return m_giveUpOnStall.load(); }
+  // Reports a stall to the stall handler (see SetStallHandler).
+  static void NoteStall();
+
   // Whether any line waits, and whether any chunk is full, as the writer sees it.
-  bool HasQueuedLines() const { return m_producedBytes.load() != m_writtenBytes.load(); }
-  bool HasFullChunks() const { return m_sealedCount.load() != m_takenCount.load(); }
+  bool HasQueuedLines() const;
+  bool HasFullChunks() const;
   // The writer's pass: the full chunks, and with partial the chunk being filled too. False
   // when it wrote nothing: nothing waited, or another thread is writing out, which takes
   // these lines as well.
@@ -150,6 +176,7 @@ class COutputBuffer {
   const std::unique_ptr<char[]> m_memory;  // kChunkCount chunks; null if they could not be had
   std::atomic<ORVANE_OUTPUT> m_output;
   CLineWriter* m_writer = nullptr;
+  CLineStage* m_stage = nullptr;
   void (*m_beforeWriteOut)(void*) = nullptr;
   void* m_beforeWriteOutContext = nullptr;
 

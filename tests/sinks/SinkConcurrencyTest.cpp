@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +108,83 @@ TEST(SinkConcurrency, FileLinesAreWholeAndNumberedInOrderWhileFilesChange) {
     }
   }
   ExpectWholeOrderedLines(texts, kThreads * kLinesPerThread);
+}
+
+// Threads take turns, more of them than the file output has shards: each line is logged
+// after the one before it returned, on another thread, so the file must keep their order.
+TEST(SinkConcurrency, AFileLineLoggedAfterAnotherReturnedIsNumberedAfterIt) {
+  SetTestApplicationName("Billing");
+  CLineFlags flags(false, true);
+  TempStore dir;
+  const std::string path = dir.File("turns.log");
+  constexpr int kTurnThreads = CLineStage::kShards * 2 + 1;
+  constexpr int kTurns = 3000;
+  {
+    CFileLogger file(TestApplicationName());
+    ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
+    CLineWriter writer;
+    writer.Serve(&file.Buffer());
+    ASSERT_TRUE(writer.Start());
+    std::atomic<int> turn{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kTurnThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int mine = t; mine < kTurns; mine += kTurnThreads) {
+          while (turn.load() != mine) std::this_thread::yield();
+          file.Write("netio", 35, ("turn " + std::to_string(mine)).c_str());
+          turn.store(mine + 1);
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  int expected = 0;
+  for (const FileLine& line : SplitFileLines(files::ReadFile(path))) {
+    ASSERT_EQ(line.number, expected);
+    const std::string text = "turn " + std::to_string(expected) + "\n";
+    ASSERT_EQ(line.body.compare(line.body.size() - text.size(), text.size(), text), 0) << line.body;
+    ++expected;
+  }
+  EXPECT_EQ(expected, kTurns);
+}
+
+// A fatal signal's write-out: the lines still staged follow the ones in the buffer, numbered
+// on. It keeps the output's locks for good, so it runs in a child that ends after it.
+TEST(SinkConcurrency, AFatalSignalsWriteOutTakesTheStagedLinesInOrder) {
+  SetTestApplicationName("Billing");
+  CLineFlags flags(false, true);
+  TempStore dir;
+  const std::string path = dir.File("signal.log");
+  constexpr int kLines = 100;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CFileLogger* file = new CFileLogger(TestApplicationName());
+    if (FAILED(file->Open(path.c_str(), true))) _exit(2);
+    CLineWriter* writer = new CLineWriter(60000);  // no periodic write-out comes
+    writer->Serve(&file->Buffer());
+    if (!writer->Start()) _exit(3);
+    file->Write("netio", 35, "line 0");  // a line after a quiet moment goes out at once
+    for (int i = 0; i < 500 && files::ReadFile(path).empty(); ++i) usleep(10000);
+    if (files::ReadFile(path).empty()) _exit(4);
+    for (int i = 1; i < kLines; ++i)
+      file->Write("netio", 35, ("line " + std::to_string(i)).c_str());
+    if (SplitFileLines(files::ReadFile(path)).size() != 1) _exit(5);  // the rest is staged
+    file->WriteOutFromSignal();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  int expected = 0;
+  for (const FileLine& line : SplitFileLines(files::ReadFile(path))) {
+    ASSERT_TRUE(line.wellFormed) << line.body;
+    ASSERT_EQ(line.number, expected);
+    const std::string text = "line " + std::to_string(expected) + "\n";
+    ASSERT_EQ(line.body.compare(line.body.size() - text.size(), text.size(), text), 0) << line.body;
+    ++expected;
+  }
+  EXPECT_EQ(expected, kLines);
 }
 
 namespace {
