@@ -130,7 +130,11 @@ BENCHMARK_TEMPLATE(BM_FileUntilWritten, CHalvesFileLogger)
     ->Iterations(1)
     ->Repetitions(kUntilWrittenRuns)
     ->UseManualTime();
-BENCHMARK(BM_FileEscapedUntilWritten)->Arg(1)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_FileEscapedUntilWritten)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(kUntilWrittenRuns)
+    ->UseManualTime();
 BENCHMARK(BM_FileSpdlog)->Threads(1)->Iterations(kFileLines)->UseRealTime();
 BENCHMARK(BM_FileFloor)->Threads(1)->Iterations(kFileLines)->UseRealTime();
 BENCHMARK(BM_FileSpdlog)->Threads(4)->Iterations(kFileLines / 4)->UseRealTime();
@@ -143,6 +147,9 @@ std::string UntilWritten(const char* output, int threads) {
 }
 const std::string kOrvane1 = UntilWritten("CWrittenFile", 1);
 const std::string kOrvane4 = UntilWritten("CWrittenFile", 4);
+const std::string kEscaped1 =
+    "BM_FileEscapedUntilWritten/1/iterations:1/repeats:" + std::to_string(kUntilWrittenRuns) +
+    "/manual_time";
 const RatioRow kFile1Today("file, 1 thread: Orvane / today's writer (callers write the halves)",
                            kOrvane1, UntilWritten("CHalvesFileLogger", 1), RatioRow::kThroughput,
                            ">= 0.9");
@@ -157,13 +164,11 @@ const RatioRow kFile4Floor("file, 4 threads: Orvane / fwrite floor", kOrvane4,
                            FileRun("BM_FileFloor", 4), RatioRow::kThroughput, "(for reference)");
 const RatioRow kFile4Spdlog("file, 4 threads: Orvane / spdlog basic_file_sink_mt", kOrvane4,
                             FileRun("BM_FileSpdlog", 4), RatioRow::kThroughput, ">= 1.5");
-const RatioRow kFile1Escaped("file, 1 thread: a text with an escape / without (lines/s)",
-                             "BM_FileEscapedUntilWritten/1/iterations:1/manual_time", kOrvane1,
-                             RatioRow::kThroughput, ">= 0.7");
+const RatioRow kFile1Escaped("file, 1 thread: a text with an escape / without (lines/s)", kEscaped1,
+                             kOrvane1, RatioRow::kThroughput, ">= 0.7");
 const RatioRow kFile1EscapedAllocations(
-    "file, 1 thread, a text with an escape: heap allocations per Write",
-    "BM_FileEscapedUntilWritten/1/iterations:1/manual_time", "allocs_per_write", RatioRow::kCounter,
-    "= 0");
+    "file, 1 thread, a text with an escape: heap allocations per Write", kEscaped1,
+    "allocs_per_write", RatioRow::kCounter, "= 0");
 const RatioRow kFile1Allocations("file, 1 thread: heap allocations per Write", kOrvane1,
                                  "allocs_per_write", RatioRow::kCounter, "= 0");
 const RatioRow kFile4Allocations("file, 4 threads: heap allocations per Write", kOrvane4,
