@@ -136,9 +136,10 @@ namespace {
 CLogRegistry* g_forkingRegistry = nullptr;
 }  // namespace
 
-// Registered by the first load. The platform runs its own prepare handlers after its
-// callers', so the registry's lock is taken before the store's, the order in which a load
-// takes them.
+// Registered before the first load, never under the registry's lock: a fork on another
+// thread holds the platform's list of handlers while it runs them, and the registry's prepare
+// handler takes that lock. The platform runs its own prepare handlers after its callers', so
+// the registry's lock is taken before the store's, the order in which a load takes them.
 void CLogRegistry::WatchForks() {
   [[maybe_unused]] static const BOOL watching =
       OrvaneRegisterForkHandlers(&BeforeFork, &AfterForkInParent, &AfterForkInChild);
@@ -237,6 +238,7 @@ LevelTable* CLogRegistry::FindOrAddModule(const std::string& moduleName) {
 }
 
 HRESULT CLogRegistry::RegisterModule(const char* moduleName, std::atomic<LevelTable*>* table) {
+  WatchForks();
   Guard guard(m_lock);
   LevelTable* moduleTable = FindOrAddModule(moduleName);
   table->store(moduleTable, std::memory_order_release);
@@ -257,6 +259,7 @@ HRESULT CLogRegistry::RegisterApplication(const char* applicationName, const cha
   char notice[kNoticeSize];
   std::snprintf(notice, sizeof notice, "The application \"%s\" registered to the LogRegistry",
                 applicationName);
+  WatchForks();
   {
     Guard guard(m_lock);
     m_applicationName.Set(applicationName);
@@ -280,12 +283,12 @@ void CLogRegistry::RefillAllTables() {
 }
 
 HRESULT CLogRegistry::Reload() {
+  WatchForks();
   // The store objects are made and freed under the lock, which fork takes: a forked child
   // never inherits an allocation of a load half made.
   Guard guard(m_lock);
   ACE_Configuration_Win32Registry config(HKEY_LOCAL_MACHINE);
   ACE_Configuration_Section_Key root;
-  WatchForks();
   // A rotated file is reopened by name whether or not the store can be read.
   m_fileLogger->ReopenIfMoved();
   // Read before the store: a change after this is one the notices will report.
@@ -313,6 +316,7 @@ HRESULT CLogRegistry::Reload() {
 }
 
 HRESULT CLogRegistry::ReloadIfChanged(DWORD unchangedSince) {
+  WatchForks();
   Guard guard(m_lock);
   if (unchangedSince == 0 || unchangedSince != m_loadedUnderNotice) return Reload();
   return S_OK;
