@@ -8,6 +8,11 @@ namespace eventsvc {
 
 namespace {
 
+bool IsC1Control(const char* text, size_t remaining) {
+  return remaining >= 2 && static_cast<unsigned char>(text[0]) == 0xC2 &&
+         static_cast<unsigned char>(text[1]) >= 0x80 && static_cast<unsigned char>(text[1]) <= 0x9F;
+}
+
 constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ULL;
 
 uint64_t MicrosecondsSinceUnixEpoch(const FILETIME& time) {
@@ -89,6 +94,9 @@ void CHeadBuilder::AppendEscaped(const char* text, size_t maxInput, bool structu
     }
     const size_t plain = CUtf8Text::PlainLength(text + i, length - i, false);
     if (plain == 0) {
+      // A C1 control (U+0080..U+009F) is a whole character that is escaped byte by byte:
+      // across the cut, it is cut like any other, not half escaped.
+      if (IsC1Control(text + i, length - i) && i + 2 > end) break;
       if (structuredData) Append('\\');
       Append(CUtf8Text::Escape(static_cast<unsigned char>(text[i])), CUtf8Text::kEscapeLength);
       ++i;

@@ -80,6 +80,9 @@ TEST(JournalMessage, NamesAreCutAt255BytesAndTheTextNever) {
   EXPECT_EQ(fields[3],
             (std::pair<std::string, std::string>("ORVANE_MODULE", std::string(254, 'm'))));
   EXPECT_EQ(fields.back().second, text);
+  // A control character across the cut goes with the cut, not half escaped.
+  const std::string control = std::string(254, 'm') + "\xc2\x85";
+  EXPECT_EQ(FieldsOf({0, "a", control.c_str(), "t", "h"})[3].second, std::string(254, 'm'));
 }
 
 std::string ReadAll(int fd) {
