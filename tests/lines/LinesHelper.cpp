@@ -108,6 +108,8 @@ bool ThreadNamed(const std::string& name) {
   return false;
 }
 
+bool OrvaneThreadListed() { return ThreadNamed("OrvaneWriter") || ThreadNamed("ThreadRun"); }
+
 int StallThenUnload(const char* server, int waitMs) {
   orvane::ComInitializer com;
   {
@@ -123,7 +125,11 @@ int StallThenUnload(const char* server, int waitMs) {
   CoFreeUnusedLibraries();
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const bool threadsGone = !ThreadNamed("OrvaneWriter") && !ThreadNamed("ThreadRun");
+  // A thread signals its end as its last act: the kernel may list it a moment longer.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (OrvaneThreadListed() && std::chrono::steady_clock::now() < settled)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool threadsGone = !OrvaneThreadListed();
   const bool mapped = inproc::IsLoaded(server);
   std::fprintf(stderr, "%.1f %s %s\n", seconds, threadsGone ? "gone" : "running",
                mapped ? "mapped" : "unmapped");
