@@ -32,7 +32,7 @@
 #include "ClientSession.h"
 #include "FollowerFleet.h"
 #include "RatioTable.h"
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
 #include "support/OutputSettings.h"
 #include "support/Settings.h"
 

@@ -13,7 +13,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "FuzzStore.h"
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
 #include "support/Settings.h"
 
 namespace {

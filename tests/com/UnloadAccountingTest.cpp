@@ -6,7 +6,7 @@
 #include <orvane/orvane.h>
 
 #include "com/ComTestModule.h"
-#include "com/ModuleState.h"
+#include "serverkit/ModuleState.h"
 #include "serverkit/ServerModule.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FaultFixture.h"
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
 #include "sinks/Logger.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "logger/ModuleLogger.h"
+#include "logregistry/LogRegistry.h"
 #include "platform-registry/AsAnotherUser.h"
-#include "registry/LogRegistry.h"
 #include "support/FileLogLines.h"
 #include "support/Files.h"
 #include "support/OutputCapture.h"

@@ -10,7 +10,7 @@
 
 #include <orvane/platform/RegistryTransaction.h>
 
-#include "registry/ReloadThread.h"
+#include "logregistry/ReloadThread.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Settings.h"

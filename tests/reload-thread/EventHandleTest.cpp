@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "registry/EventHandle.h"
+#include "logregistry/EventHandle.h"
 
 namespace {
 

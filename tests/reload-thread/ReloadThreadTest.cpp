@@ -2,8 +2,8 @@
 
 #include <atomic>
 
+#include "logregistry/ReloadThread.h"
 #include "platform-kernel/ProcTask.h"
-#include "registry/ReloadThread.h"
 
 using testing_proc::Eventually;
 using testing_proc::EventuallyBlocked;

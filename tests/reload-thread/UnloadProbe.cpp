@@ -1,7 +1,7 @@
 // Runs a reload thread with back-to-back passes from load to unload.
 #include <atomic>
 
-#include "registry/ReloadThread.h"
+#include "logregistry/ReloadThread.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "logger/ModuleLogger.h"
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
 #include "support/ChildProcess.h"
 #include "support/FileLogLines.h"
 #include "support/Files.h"

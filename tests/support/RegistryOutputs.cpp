@@ -1,6 +1,6 @@
 // Linked into tests that hold the registry in their own process: captures of the console
 // and the debugger output have the queued lines written out at once instead of waiting.
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
 #include "support/OutputCapture.h"
 
 namespace {

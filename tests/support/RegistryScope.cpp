@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "com/ModuleState.h"
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
+#include "serverkit/ModuleState.h"
 
 namespace registryscope {
 

@@ -15,7 +15,7 @@
 #include "StoreView.h"
 #include "TimeText.h"
 #include "TreeDiff.h"
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 
 namespace ctl {
 

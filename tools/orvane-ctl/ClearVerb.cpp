@@ -9,7 +9,7 @@
 #include "StoreTransaction.h"
 #include "StoreView.h"
 #include "TemporaryTarget.h"
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 
 namespace ctl {
 

@@ -13,7 +13,7 @@
 #include "SettingsCheck.h"
 #include "StoreView.h"
 #include "TimeText.h"
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 
 namespace ctl {
 

@@ -1,7 +1,7 @@
 #include "OutputChoice.h"
 
 #include "KeyPlace.h"
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 
 namespace ctl {
 

@@ -12,7 +12,7 @@
 #include "StoreView.h"
 #include "TemporaryTarget.h"
 #include "TimeText.h"
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 
 namespace ctl {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SettingsCheck.h"
-#include "registry/StatusRecord.h"
+#include "logregistry/StatusRecord.h"
 
 namespace ctl {
 

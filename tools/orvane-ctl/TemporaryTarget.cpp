@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 
 namespace ctl {
 

@@ -4,7 +4,7 @@
 
 #include "NearestName.h"
 #include "SettingsTree.h"
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 
 namespace toolsettings {
 

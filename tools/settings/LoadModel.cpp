@@ -1,7 +1,7 @@
 #include "LoadModel.h"
 
 #include "KeyPlace.h"
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 #include "sinks/LogLevel.h"
 
 namespace toolsettings {

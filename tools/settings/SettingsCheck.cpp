@@ -6,7 +6,7 @@
 #include "NearestName.h"
 #include "TimeText.h"
 #include "ValueText.h"
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 #include "sinks/LogLevel.h"
 #include "sinks/OutputType.h"
 

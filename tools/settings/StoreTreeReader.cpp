@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 
 #include "NearestName.h"
 #include "RegKey.h"

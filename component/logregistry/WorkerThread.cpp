@@ -1,4 +1,4 @@
-#include "registry/WorkerThread.h"
+#include "logregistry/WorkerThread.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "registry/OutputSelection.h"
+#include "logregistry/OutputSelection.h"
 
-#include "registry/LevelTable.h"
+#include "logregistry/LevelTable.h"
 #include "sinks/FileLogger.h"
 
 namespace {

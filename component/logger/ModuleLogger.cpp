@@ -1,6 +1,6 @@
 #include "logger/ModuleLogger.h"
 
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
 #include "sinks/NullLogger.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <chrono>
 #include <mutex>
 
-#include "registry/ChangeNotice.h"
-#include "registry/EventHandle.h"
-#include "registry/WorkerThread.h"
+#include "logregistry/ChangeNotice.h"
+#include "logregistry/EventHandle.h"
+#include "logregistry/WorkerThread.h"
 
 class CReloadThread : public CWorkerThread {
  public:

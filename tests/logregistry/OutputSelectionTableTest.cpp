@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/OutputSelection.h"
+#include "logregistry/OutputSelection.h"
 #include "sinks/FileLogger.h"
 #include "support/FileLogLines.h"
 #include "support/TempStore.h"

@@ -1,4 +1,4 @@
-#include "registry/StatusRecord.h"
+#include "logregistry/StatusRecord.h"
 
 #include <cstdlib>
 #include <sstream>

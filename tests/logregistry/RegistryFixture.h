@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
 #include "support/Files.h"
 #include "support/OutputCapture.h"
 #include "support/OutputSettings.h"

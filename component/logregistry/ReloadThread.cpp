@@ -1,4 +1,4 @@
-#include "registry/ReloadThread.h"
+#include "logregistry/ReloadThread.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
 
 namespace {
 // Constant-initialised and trivially destructible: usable at any time during load or unload.

@@ -1,4 +1,4 @@
-#include "registry/EventHandle.h"
+#include "logregistry/EventHandle.h"
 
 namespace {
 

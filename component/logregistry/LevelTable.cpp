@@ -1,4 +1,4 @@
-#include "registry/LevelTable.h"
+#include "logregistry/LevelTable.h"
 
 #include "sinks/Logger.h"
 

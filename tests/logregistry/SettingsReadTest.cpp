@@ -6,7 +6,7 @@
 
 #include "RegistryFixture.h"
 #include "logger/ModuleLogger.h"
-#include "registry/TemporaryLevel.h"
+#include "logregistry/TemporaryLevel.h"
 #include "sinks/Logger.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <orvane/orvane.h>
 
-#include "registry/LevelTable.h"
+#include "logregistry/LevelTable.h"
 #include "serverkit/DelegatingUnknown.h"
 #include "serverkit/InterfaceObject.h"
 

@@ -14,12 +14,12 @@
 
 #include <orvane/platform/windows.h>
 
-#include "registry/LevelTable.h"
-#include "registry/OutputSelection.h"
-#include "registry/ReloadThread.h"
-#include "registry/SettingNames.h"
-#include "registry/StatusRecord.h"
-#include "registry/TemporaryLevel.h"
+#include "logregistry/LevelTable.h"
+#include "logregistry/OutputSelection.h"
+#include "logregistry/ReloadThread.h"
+#include "logregistry/SettingNames.h"
+#include "logregistry/StatusRecord.h"
+#include "logregistry/TemporaryLevel.h"
 #include "sinks/ApplicationName.h"
 #include "sinks/LineWriter.h"
 #include "sinks/NullLogger.h"

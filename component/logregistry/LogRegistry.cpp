@@ -1,4 +1,4 @@
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
 
 #include <ace/Configuration.h>
 
@@ -13,8 +13,8 @@
 #include <orvane/platform/ProcessStatus.h>
 #include <orvane/platform/RegistryTransaction.h>
 
-#include "com/ModuleState.h"
 #include "serverkit/ClassIdText.h"
+#include "serverkit/ModuleState.h"
 #include "sinks/ConsoleLogger.h"
 #include "sinks/DebugLogger.h"
 #include "sinks/EventLogger.h"

@@ -1,8 +1,8 @@
-#include "registry/TemporaryLevel.h"
+#include "logregistry/TemporaryLevel.h"
 
 #include <ace/Configuration.h>
 
-#include "registry/SettingNames.h"
+#include "logregistry/SettingNames.h"
 #include "sinks/LogLevel.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "RegistryFixture.h"
 #include "logger/ModuleLogger.h"
-#include "registry/StatusRecord.h"
+#include "logregistry/StatusRecord.h"
 
 namespace {
 

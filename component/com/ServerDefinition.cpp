@@ -6,9 +6,9 @@
 
 #include <orvane/orvane.h>
 
-#include "com/ModuleState.h"
 #include "logger/ModuleLogger.h"
-#include "registry/LogRegistry.h"
+#include "logregistry/LogRegistry.h"
+#include "serverkit/ModuleState.h"
 #include "serverkit/ObjectCreator.h"
 #include "serverkit/ServerDefinition.h"
 

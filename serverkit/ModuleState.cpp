@@ -1,4 +1,4 @@
-#include "com/ModuleState.h"
+#include "serverkit/ModuleState.h"
 
 #include "serverkit/ServerModule.h"
 

@@ -1,4 +1,4 @@
-#include "registry/ChangeNotice.h"
+#include "logregistry/ChangeNotice.h"
 
 #include <string>
 
