@@ -15,10 +15,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "StoreErrors.h"
-#include "StoreLocation.h"
+#include "registry/StoreErrors.h"
+#include "registry/StoreLocation.h"
 
-namespace orvane_registry {
+namespace orvane_status {
+
+using orvane_registry::FromErrno;
+using orvane_registry::StorePath;
 
 namespace {
 
@@ -306,17 +309,17 @@ LONG CStatusBoard::Enumerate(ORVANE_PROCESS_STATUS_CALLBACK callback, void* cont
   return ERROR_SUCCESS;
 }
 
-}  // namespace orvane_registry
+}  // namespace orvane_status
 
 WINBASEAPI LONG WINAPI OrvanePublishProcessStatus(LPCSTR lpText, DWORD cbText) {
-  return orvane_registry::CStatusBoard::Instance().Publish(lpText, cbText);
+  return orvane_status::CStatusBoard::Instance().Publish(lpText, cbText);
 }
 
 WINBASEAPI LONG WINAPI OrvaneWithdrawProcessStatus(void) {
-  return orvane_registry::CStatusBoard::Instance().Withdraw();
+  return orvane_status::CStatusBoard::Instance().Withdraw();
 }
 
 WINBASEAPI LONG WINAPI OrvaneEnumProcessStatus(ORVANE_PROCESS_STATUS_CALLBACK lpCallback,
                                                LPVOID lpContext) {
-  return orvane_registry::CStatusBoard::Instance().Enumerate(lpCallback, lpContext);
+  return orvane_status::CStatusBoard::Instance().Enumerate(lpCallback, lpContext);
 }

@@ -15,7 +15,7 @@
 
 #include <orvane/platform/ProcessStatus.h>
 
-namespace orvane_registry {
+namespace orvane_status {
 
 class CStatusBoard {
  public:
@@ -41,4 +41,4 @@ class CStatusBoard {
   unsigned long long m_start = 0;
 };
 
-}  // namespace orvane_registry
+}  // namespace orvane_status
