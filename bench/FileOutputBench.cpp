@@ -10,7 +10,6 @@
 #include "BenchSupport.h"
 #include "CallerLatency.h"
 #include "RatioTable.h"
-#include "legacy/HalvesFileLogger.h"
 #include "sinks/FileLogger.h"
 #include "sinks/LineWriter.h"
 
@@ -124,12 +123,6 @@ BENCHMARK_TEMPLATE(BM_FileUntilWritten, CWrittenFile)
     ->Iterations(1)
     ->Repetitions(kUntilWrittenRuns)
     ->UseManualTime();
-BENCHMARK_TEMPLATE(BM_FileUntilWritten, CHalvesFileLogger)
-    ->Arg(1)
-    ->Arg(4)
-    ->Iterations(1)
-    ->Repetitions(kUntilWrittenRuns)
-    ->UseManualTime();
 BENCHMARK(BM_FileEscapedUntilWritten)
     ->Arg(1)
     ->Iterations(1)
@@ -150,12 +143,6 @@ const std::string kOrvane4 = UntilWritten("CWrittenFile", 4);
 const std::string kEscaped1 =
     "BM_FileEscapedUntilWritten/1/iterations:1/repeats:" + std::to_string(kUntilWrittenRuns) +
     "/manual_time";
-const RatioRow kFile1Today("file, 1 thread: Orvane / today's writer (callers write the halves)",
-                           kOrvane1, UntilWritten("CHalvesFileLogger", 1), RatioRow::kThroughput,
-                           ">= 0.9");
-const RatioRow kFile4Today("file, 4 threads: Orvane / today's writer (callers write the halves)",
-                           kOrvane4, UntilWritten("CHalvesFileLogger", 4), RatioRow::kThroughput,
-                           ">= 0.9");
 const RatioRow kFile1Floor("file, 1 thread: Orvane / fwrite floor (lines/s)", kOrvane1,
                            FileRun("BM_FileFloor", 1), RatioRow::kThroughput, ">= 0.5");
 const RatioRow kFile1Spdlog("file, 1 thread: Orvane / spdlog basic_file_sink_mt", kOrvane1,
