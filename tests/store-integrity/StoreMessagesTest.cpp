@@ -72,7 +72,7 @@ TEST(StoreMessagesTest, RefusedStoreIsNamedWithWhy) {
   EXPECT_NE(query.output.find("in the store " + store.Path()), std::string::npos) << query.output;
   const SToolRun registered =
       RunTool(store, {child::BuildPath("bin/orvane-regsvr"), child::BuildPath("lib/liborvane.so")});
-  EXPECT_NE(registered.output.find("the registry store is refused, as " + why), std::string::npos)
+  EXPECT_NE(registered.output.find("The registry store is refused: " + why), std::string::npos)
       << registered.output;
   EXPECT_NE(registered.output.find("(store: " + store.Path() + ")"), std::string::npos)
       << registered.output;

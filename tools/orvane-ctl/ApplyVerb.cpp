@@ -116,7 +116,7 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
   } else {
     transaction = std::make_unique<regtool::CStoreTransaction>();
     if (transaction->Status() != ERROR_SUCCESS)
-      return Fail("cannot change " + toolsettings::StoreDescription(store) + ": " +
+      return Fail("cannot change " + toolstore::StoreDescription(store) + ": " +
                   regtool::Describe(transaction->Status()) + "; nothing changed");
   }
   std::vector<STreeChange> changes;
@@ -124,7 +124,7 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
     toolsettings::CKeyNode current(toolsettings::SplitKeyPath(tree).back());
     LONG rc = toolsettings::ReadKeyTree(HKEY_LOCAL_MACHINE, tree, current);
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
-      return Fail("cannot read " + toolsettings::StoreDescription(store) + ": " +
+      return Fail("cannot read " + toolstore::StoreDescription(store) + ": " +
                   regtool::Describe(rc) + "; nothing changed");
     DiffTrees(rc == ERROR_SUCCESS ? &current : nullptr, wanted.Find(tree), tree, changes);
   }
@@ -134,27 +134,27 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
     const LONG rc = ApplyChange(change);
     if (rc != ERROR_SUCCESS)
       return Fail("cannot change " + toolsettings::ShownKey(change.path) + " in " +
-                  toolsettings::StoreDescription(store) + ": " + regtool::Describe(rc) +
+                  toolstore::StoreDescription(store) + ": " + regtool::Describe(rc) +
                   "; nothing changed");
   }
   if (!dryRun && !changes.empty()) {
     const LONG rc = transaction->Commit();
     if (rc != ERROR_SUCCESS)
-      return Fail("cannot change " + toolsettings::StoreDescription(store) + ": " +
+      return Fail("cannot change " + toolstore::StoreDescription(store) + ": " +
                   regtool::Describe(rc) + "; nothing changed");
   }
   const std::string count =
       std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes");
   if (changes.empty()) {
-    m_out << "Nothing changed: " << toolsettings::StoreDescription(store) << " is as " << file
+    m_out << "Nothing changed: " << toolstore::StoreDescription(store) << " is as " << file
           << " says.\n";
     return kFine;
   }
   if (dryRun) {
-    m_out << count << " would make " << toolsettings::StoreDescription(store) << " as " << file
+    m_out << count << " would make " << toolstore::StoreDescription(store) << " as " << file
           << " says (--dry-run: nothing changed).\n";
   } else {
-    m_out << count << " made " << toolsettings::StoreDescription(store) << " as " << file
+    m_out << count << " made " << toolstore::StoreDescription(store) << " as " << file
           << " says.\n";
   }
   return kChanged;

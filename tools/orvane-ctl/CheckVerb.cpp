@@ -49,7 +49,7 @@ int CCheckVerb::CheckStore() {
       toolsettings::CheckTree(view.Machine(), context);
   for (const toolsettings::SFinding& finding : findings)
     m_out << finding.key << ": " << finding.message << "\n";
-  const std::string store = toolsettings::StoreDescription(view.StorePath());
+  const std::string store = toolstore::StoreDescription(view.StorePath());
   if (findings.empty()) {
     m_out << "No findings in " << store << ".\n";
     return kFine;

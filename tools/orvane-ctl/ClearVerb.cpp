@@ -37,7 +37,7 @@ int CClearVerb::Run(const CCtlArguments& arguments) {
   std::string store;
   if (!ExistingStore(store, problem)) return Fail(problem);
   const std::string shownKey = toolsettings::ShownKey(target.Key());
-  const std::string inStore = " in " + toolsettings::StoreDescription(store);
+  const std::string inStore = " in " + toolstore::StoreDescription(store);
   regtool::CStoreTransaction transaction;
   if (transaction.Status() != ERROR_SUCCESS)
     return Fail("cannot change " + shownKey + inStore + ": " +

@@ -68,7 +68,7 @@ int CRaiseVerb::Run(const CCtlArguments& arguments) {
 
   const std::string applications = std::string(kSettingsRootPath) + "\\" + kApplicationsSettingsKey;
   const std::string shownKey = toolsettings::ShownKey(target.Key());
-  const std::string inStore = " in " + toolsettings::StoreDescription(store);
+  const std::string inStore = " in " + toolstore::StoreDescription(store);
   regtool::CStoreTransaction transaction;
   if (transaction.Status() != ERROR_SUCCESS)
     return Fail("cannot change " + shownKey + inStore + ": " +

@@ -100,7 +100,7 @@ int CStatusVerb::Run(const CCtlArguments& arguments) {
   std::vector<SRunningProcess> processes;
   const LONG rc = ListRunningProcesses(processes);
   if (rc != ERROR_SUCCESS)
-    return Fail("cannot list the processes of " + toolsettings::StoreDescription(store) + ": " +
+    return Fail("cannot list the processes of " + toolstore::StoreDescription(store) + ": " +
                 regtool::Describe(rc));
   const long long now = toolsettings::SecondsNow();
   size_t shown = 0;
@@ -117,12 +117,12 @@ int CStatusVerb::Run(const CCtlArguments& arguments) {
   const bool filtered = pid != 0 || arguments.Has("app");
   if (shown == 0) {
     m_out << "No process" << (filtered ? " that matches" : "") << " uses Orvane with "
-          << toolsettings::StoreDescription(store) << ".\n";
+          << toolstore::StoreDescription(store) << ".\n";
     return filtered ? kFinding : kFine;
   }
   m_out << "\n"
         << shown << (shown == 1 ? " process uses" : " processes use") << " Orvane with "
-        << toolsettings::StoreDescription(store) << ".\n";
+        << toolstore::StoreDescription(store) << ".\n";
   return errors ? kFinding : kFine;
 }
 

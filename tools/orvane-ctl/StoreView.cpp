@@ -11,13 +11,13 @@
 namespace ctl {
 
 bool ExistingStore(std::string& path, std::string& problem) {
-  path = toolsettings::StorePath();
+  path = toolstore::StorePath();
   if (path.empty()) {
     problem = "no store: set ORVANE_REGISTRY, or HOME for the default store";
     return false;
   }
-  if (!toolsettings::StoreExists(path)) {
-    problem = toolsettings::StoreDescription(path) + " does not exist";
+  if (!toolstore::StoreExists(path)) {
+    problem = toolstore::StoreDescription(path) + " does not exist";
     return false;
   }
   return true;
@@ -28,8 +28,7 @@ bool CStoreView::Read(std::string& problem) {
   CRegistryReadSnapshot snapshot;
   const LONG rc = toolsettings::ReadSettingsArea(m_machine);
   if (rc != ERROR_SUCCESS) {
-    problem =
-        "cannot read " + toolsettings::StoreDescription(m_path) + ": " + regtool::Describe(rc);
+    problem = "cannot read " + toolstore::StoreDescription(m_path) + ": " + regtool::Describe(rc);
     return false;
   }
   m_orvane = LookUpServer(CLSID_OrvaneLogger);

@@ -13,7 +13,7 @@
 
 #include "LogOptions.h"
 #include "LoggerClient.h"
-#include "StoreName.h"
+#include "StoreFile.h"
 
 namespace {
 
@@ -40,12 +40,7 @@ std::string ServerLibraryPath() {
   return "<path>/liborvane.so";
 }
 
-std::string StoreDescription() {
-  const char* path = std::getenv("ORVANE_REGISTRY");
-  return std::string(path != nullptr && *path != '\0' ? "the store named by ORVANE_REGISTRY, "
-                                                      : "the default store, ") +
-         StoreName();
-}
+std::string StoreDescription() { return toolstore::StoreDescription(toolstore::StorePath()); }
 
 std::string HexResult(HRESULT hr) {
   char text[16];

@@ -12,24 +12,22 @@ int CToolOutput::Fail(const std::string& message) {
 
 int CToolOutput::StoreFail(LONG code, const std::string& key) {
   return Fail(Describe(code) + " (" + (key.empty() ? "" : Printable(key) + ", ") + "in " +
-              toolsettings::StoreDescription(toolsettings::StorePath()) + ")");
+              toolstore::StoreDescription(toolstore::StorePath()) + ")");
 }
 
 bool CToolOutput::StoreMissing(const std::string& key) {
-  const std::string path = toolsettings::StorePath();
-  if (toolsettings::StoreExists(path)) return false;
+  const std::string path = toolstore::StorePath();
+  if (toolstore::StoreExists(path)) return false;
   Fail(Describe(ERROR_FILE_NOT_FOUND) + " (" + Printable(key) + ": " +
-       toolsettings::StoreDescription(path) + " does not exist)");
+       toolstore::StoreDescription(path) + " does not exist)");
   return true;
 }
 
-bool CToolOutput::StoreExists() const {
-  return toolsettings::StoreExists(toolsettings::StorePath());
-}
+bool CToolOutput::StoreExists() const { return toolstore::StoreExists(toolstore::StorePath()); }
 
 void CToolOutput::NoteStoreMade(bool existedBefore) {
   if (existedBefore || !StoreExists()) return;
-  m_err << "NOTE: made a new, empty registry store: " << toolsettings::StorePath() << std::endl;
+  m_err << "NOTE: made a new, empty registry store: " << toolstore::StorePath() << std::endl;
 }
 
 void CToolOutput::Warn(const std::vector<toolsettings::SFinding>& findings,

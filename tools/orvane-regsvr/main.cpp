@@ -8,10 +8,10 @@
 
 #include <orvane/platform/com.h>
 
+#include "ErrorText.h"
 #include "RegsvrOptions.h"
-#include "ResultText.h"
 #include "ServerLibrary.h"
-#include "StoreName.h"
+#include "StoreFile.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
 
   CServerLibrary library(options.path);
   if (!library.IsLoaded()) {
-    reporter.Failure(
-        module + " failed to load: " + ResultText(HRESULT_FROM_WIN32(library.LoadError())) + ".");
+    reporter.Failure(module + " failed to load: " +
+                     regtool::ResultText(HRESULT_FROM_WIN32(library.LoadError())) + ".");
     return kNotLoadable;
   }
   auto registration = reinterpret_cast<LPFNREGISTRATION>(library.FindExport(exportName));
@@ -74,11 +74,11 @@ int main(int argc, char** argv) {
   const HRESULT result = registration();
   if (FAILED(result)) {
     reporter.Failure(module + " was loaded, but the call to " + exportName +
-                     " failed with error code " + ResultText(result) + " (store: " + StoreName() +
-                     ").");
+                     " failed with error code " + regtool::ResultText(result) +
+                     " (store: " + toolstore::StoreName() + ").");
     return kExportFailed;
   }
   reporter.Success(std::string(exportName) + " in " + options.path +
-                   " succeeded (store: " + StoreName() + ").");
+                   " succeeded (store: " + toolstore::StoreName() + ").");
   return kSucceeded;
 }

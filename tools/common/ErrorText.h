@@ -1,4 +1,4 @@
-// The words of the tool's error messages.
+// The words of the tools' error messages: one table of the Win32 and COM codes they meet.
 #pragma once
 
 #include <orvane/platform/registry.h>
@@ -10,7 +10,9 @@ namespace regtool {
 // A message for a Win32 code, in reg.exe's words where it has them; a refusal of the store
 // says why (the caller names the store).
 std::string Describe(LONG code);
-// Why a process running as root does not use the store, for ERROR_CANTREAD.
+// An HRESULT for messages: "0x80070005 (Access is denied.)", the text where the code is known.
+std::string ResultText(HRESULT result);
+// Why this process does not use the store, for ERROR_CANTREAD.
 std::string RefusedStore();
 
 // A name as one line of a message: line breaks, other control characters and bytes that

@@ -5,14 +5,20 @@
 
 #include <cstdlib>
 
-namespace toolsettings {
+namespace toolstore {
 
+// The platform's own answer, so that the tools name the file its registry functions open.
 std::string StorePath() {
   const DWORD size = OrvaneRegGetStorePath(nullptr, 0);
   std::string path(size, '\0');
   const DWORD length = size == 0 ? 0 : OrvaneRegGetStorePath(&path[0], size);
   path.resize(length != 0 && length < size ? length : 0);
   return path;
+}
+
+std::string StoreName() {
+  const std::string path = StorePath();
+  return path.empty() ? "the default store (no home folder: set ORVANE_REGISTRY)" : path;
 }
 
 bool StoreExists(const std::string& path) {
@@ -27,4 +33,4 @@ std::string StoreDescription(const std::string& path) {
   return "the store " + path + (named ? "" : " (the default; ORVANE_REGISTRY names another)");
 }
 
-}  // namespace toolsettings
+}  // namespace toolstore
