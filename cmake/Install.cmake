@@ -28,7 +28,9 @@ install(FILES ${_platform_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvan
 install(FILES ${CMAKE_SOURCE_DIR}/tools/orvane-demo/billing.reg DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/CMakeLists.txt ${CMAKE_SOURCE_DIR}/examples/netio.cpp
         DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane/example)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/ARCHITECTURE.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane/docs)
 
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/OrvaneConfig.cmake.in
   ${CMAKE_BINARY_DIR}/cmake/OrvaneConfig.cmake

@@ -1,6 +1,6 @@
-// The README's recipe for a fleet's central collector, run as written: the local rsyslog
-// (Debian's inputs and the README's rule) forwards Orvane's events over TCP to a central
-// rsyslog (the README's collector rule), both on loopback, and orvane-log's event arrives
+// The recipe of docs/operating.md for a fleet's central collector, run as written: the local rsyslog
+// (Debian's inputs and the document's rule) forwards Orvane's events over TCP to a central
+// rsyslog (the document's collector rule), both on loopback, and orvane-log's event arrives
 // whole: application, module, level, severity and text.
 #include <signal.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@
 
 namespace {
 
-// The body of the README's heredoc that writes file ("sudo tee FILE ... <<'EOF'").
+// The body of the document's heredoc that writes file ("sudo tee FILE ... <<'EOF'").
 std::string Heredoc(const std::string& readme, const std::string& file) {
   const size_t tee = readme.find("tee " + file + " ");
   if (tee == std::string::npos) return "";
@@ -30,10 +30,10 @@ std::string Heredoc(const std::string& readme, const std::string& file) {
   return readme.substr(start + 8, end - start - 7);
 }
 
-// Replaces the one occurrence of from, failing the test if the README no longer has it.
+// Replaces the one occurrence of from, failing the test if the document no longer has it.
 std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << "the README's rule has no " << from;
+  EXPECT_NE(at, std::string::npos) << "the document's rule has no " << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
 }
@@ -61,15 +61,15 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(CollectorRecipe, AnEventReachesTheCentralServerWhole) {
-  const std::string readme = files::ReadFile(SourcePath("README.md"));
+  const std::string readme = files::ReadFile(SourcePath("docs/operating.md"));
   const std::string local = Heredoc(readme, "/etc/rsyslog.d/60-orvane.conf");
   const std::string central = Heredoc(readme, "/etc/rsyslog.d/60-fleet.conf");
-  ASSERT_NE(local, "") << "README has no local forwarding rule";
-  ASSERT_NE(central, "") << "README has no collector rule";
+  ASSERT_NE(local, "") << "docs/operating.md has no local forwarding rule";
+  ASSERT_NE(central, "") << "docs/operating.md has no collector rule";
   std::smatch socket;
   ASSERT_TRUE(std::regex_search(readme, socket, std::regex(R"(/v SocketPath /d (\S+) /f)")));
   ASSERT_NE(local.find("Socket=\"" + socket[1].str() + "\""), std::string::npos)
-      << "the README's SocketPath is not the socket its rule listens on";
+      << "the document's SocketPath is not the socket its rule listens on";
 
   RegisteredStore store;
   const std::string directory = store.Store().Directory();
@@ -97,7 +97,7 @@ TEST(CollectorRecipe, AnEventReachesTheCentralServerWhole) {
   ASSERT_FALSE(port.empty());
   port = port.substr(0, port.find_first_of("\r\n"));
 
-  // The local rsyslog: Debian's inputs (the system socket moved), then the README's rule.
+  // The local rsyslog: Debian's inputs (the system socket moved), then the document's rule.
   const std::string orvaneSocket = localDirectory + "/orvane-syslog.sock";
   CDaemon forwarder;
   ASSERT_TRUE(forwarder.Start(
@@ -111,7 +111,7 @@ TEST(CollectorRecipe, AnEventReachesTheCentralServerWhole) {
       localDirectory, orvaneSocket))
       << forwarder.Error();
 
-  // Orvane as the README sets it up.
+  // Orvane as the document sets it up.
   const char kService[] = "Software\\Vantrel\\Logging\\EventService";
   settings::SetString(kService, "Format", "rfc5424");
   settings::SetString(kService, "SocketPath", orvaneSocket);

@@ -1,4 +1,4 @@
-// The README's examples of each output, compared with what orvane-log makes the component
+// The examples of docs/operating.md of each output, compared with what orvane-log makes the component
 // write: the console, a file, standard error (debugger output) and the system log's socket
 // in each of the event service's formats.
 // Only the parts that change from run to run (date, time, line number, thread id, host,
@@ -23,9 +23,9 @@
 
 namespace {
 
-// label (text before the first ':' of the README line, trimmed) -> example
+// label (text before the first ':' of the document's line, trimmed) -> example
 std::map<std::string, std::string> ReadmeOutputExamples() {
-  const std::string readme = files::ReadFile(SourcePath("README.md"));
+  const std::string readme = files::ReadFile(SourcePath("docs/operating.md"));
   const size_t start = readme.find("console (1), stdout:");
   std::map<std::string, std::string> examples;
   if (start == std::string::npos) return examples;
@@ -140,7 +140,7 @@ TEST_F(OutputExamplesTest, ConsoleFileAndDebuggerLinesLookAsTheReadmeShows) {
       {"debugger output (4) with Timestamp, ThreadID", OutputType::Debugger, true, true},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(m_examples.count(c.label), 1u) << "README has no example for " << c.label;
+    ASSERT_EQ(m_examples.count(c.label), 1u) << "docs/operating.md has no example for " << c.label;
     const ProcessResult result = LogConnected(c.type, c.timestamp, c.threadId);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string written = c.type == OutputType::Console ? result.out
@@ -148,13 +148,13 @@ TEST_F(OutputExamplesTest, ConsoleFileAndDebuggerLinesLookAsTheReadmeShows) {
                                     ? result.err
                                     : files::ReadFile(m_store.Store().File("billing.log"));
     EXPECT_TRUE(AnyLineMatches(written, Pattern(m_examples[c.label])))
-        << c.label << ": README shows\n"
+        << c.label << ": docs/operating.md shows\n"
         << m_examples[c.label] << "\nwritten:\n"
         << written;
   }
 }
 
-// journald's fields, one after the other, as the README shows them.
+// journald's fields, one after the other, as docs/operating.md shows them.
 std::string ShownFields(const std::string& datagram) {
   size_t at = 0;
   std::string shown;
@@ -176,7 +176,7 @@ TEST_F(OutputExamplesTest, TheSystemLogGetsWhatTheReadmeShowsInEachFormat) {
                {"rfc3164", "system log (2) rfc3164"},
                {"rfc5424", "system log (2) rfc5424"}};
   for (const auto& c : cases) {
-    ASSERT_EQ(m_examples.count(c.label), 1u) << "README has no example for " << c.label;
+    ASSERT_EQ(m_examples.count(c.label), 1u) << "docs/operating.md has no example for " << c.label;
     settings::SetString("Software\\Vantrel\\Logging\\EventService", "Format", c.format);
     const ProcessResult result = LogConnected(OutputType::EventService, false, false);
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -186,7 +186,7 @@ TEST_F(OutputExamplesTest, TheSystemLogGetsWhatTheReadmeShowsInEachFormat) {
       received += (journal ? ShownFields(datagram) : datagram) + "\n";
     }
     EXPECT_TRUE(AnyLineMatches(received, Pattern(m_examples[c.label])))
-        << c.format << ": README shows\n"
+        << c.format << ": docs/operating.md shows\n"
         << m_examples[c.label] << "\nreceived:\n"
         << received;
   }

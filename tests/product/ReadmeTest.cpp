@@ -1,7 +1,8 @@
-// The README's commands, run as a reader would run them, against an installation of this
-// build in a temporary prefix and a store of the test's own.
+// The commands of the README and of the documents in docs/, run as a reader would run them,
+// in the order the README lists the documents, against an installation of this build in a
+// temporary prefix and a store of the test's own.
 //
-// Convention in README.md:
+// Convention in the README and the documents:
 //   ```sh     blocks are run, in order, as one bash script (set -euo pipefail): every command
 //             must succeed. Before they run, the test maps the absolute paths the README uses
 //             into its temporary directory: /usr/local is the prefix this build is installed
@@ -53,6 +54,15 @@ std::vector<Block> FencedBlocks(const std::string& markdown) {
     }
   }
   return blocks;
+}
+
+// The README, then the documents in the order its table of where to read on gives them.
+std::string Documents() {
+  std::string text;
+  for (const char* document : {"README.md", "docs/operating.md", "docs/security.md",
+                               "docs/packaging.md", "docs/performance.md"})
+    text += files::ReadFile(SourcePath(document));
+  return text;
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -108,7 +118,7 @@ void ExpectPrinted(const std::string& printed, const std::string& expected,
 
 class ReadmeTest : public ::testing::Test {
  protected:
-  ReadmeTest() : m_blocks(FencedBlocks(files::ReadFile(SourcePath("README.md")))) {
+  ReadmeTest() : m_blocks(FencedBlocks(Documents())) {
     m_runner.SetEnv("HOME", m_root.File("home"));
     m_runner.SetEnv("XDG_DATA_HOME", "");
     m_runner.SetEnv("ORVANE_REGISTRY", "");
