@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev liblog4cxx-dev libboost-log-dev
   rsyslog systemd logrotate
   clang libclang-rt-14-dev clang-format clang-tidy
+  etcd-server etcd-client openssl     # the fleet's store, and the certificates of its tests
+  ansible lintian lnav                # the tools operators and packagers check Orvane with
+  mingw-w64                           # the component's sources against the Windows headers
 )
 
 missing=()
