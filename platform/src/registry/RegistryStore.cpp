@@ -400,10 +400,12 @@ void CRegistryStore::CurrentBoot(sqlite3_context* context, int, sqlite3_value**)
 }
 
 // Volatile keys of an earlier boot, and everything below them, go at the first open after
-// the machine restarts. A connection that may not write them passes over them instead.
+// the machine restarts. A connection that may not write them passes over them instead. A
+// process that cannot read the boot's id (a mount namespace without it) cannot tell this
+// boot's keys from an earlier one's: it drops none and passes over none.
 LONG CRegistryStore::DropEarlierBootKeys() {
   m_hidesEarlierBoots = false;
-  if (m_format < 3) return ERROR_SUCCESS;
+  if (m_format < 3 || BootId().empty()) return ERROR_SUCCESS;
   int found = 0;
   LONG rc = QueryInt(
       "SELECT EXISTS(SELECT 1 FROM keys WHERE boot IS NOT NULL AND boot IS NOT current_boot())",
