@@ -112,16 +112,16 @@ TEST(Loader, HandlesThatNameNoModuleAreRefused) {
   EXPECT_TRUE(FreeLibrary(loaded));
 }
 
-// The platform came with the program, not from LoadLibraryA: a FreeLibrary too many must not
-// take the program's own reference.
+// A library that came with the program, not from LoadLibraryA: a FreeLibrary too many must
+// not take the program's own reference.
 TEST(Loader, FreeLibraryGivesBackOnlyWhatLoadLibraryTook) {
-  HMODULE platform = LoadLibraryA(PLATFORM_LIBRARY);
-  ASSERT_NE(platform, nullptr) << GetLastError();
-  EXPECT_TRUE(FreeLibrary(platform));
+  HMODULE linked = LoadLibraryA(LINKED_LIBRARY);
+  ASSERT_NE(linked, nullptr) << GetLastError();
+  EXPECT_TRUE(FreeLibrary(linked));
   SetLastError(ERROR_SUCCESS);
-  EXPECT_FALSE(FreeLibrary(platform));
+  EXPECT_FALSE(FreeLibrary(linked));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
-  EXPECT_NE(ModulePath(platform), "") << "still loaded";
+  EXPECT_NE(ModulePath(linked), "") << "still loaded";
 }
 
 // An address names its module; pinned, the module outlives its last FreeLibrary. In a child,

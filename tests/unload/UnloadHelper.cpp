@@ -2,8 +2,6 @@
 // through its exit status (0: every check held). Modes:
 //   com N SERVER         N cycles of CoInitializeEx, CoCreateInstance, RegisterModule, Log,
 //                        Release, CoFreeUnusedLibraries, CoUninitialize
-//   dlopen N SERVER      N cycles of dlopen, DllGetClassObject, CreateInstance,
-//                        RegisterModule, Release, dlclose
 //   exit|_exit SERVER    live objects, threads logging and reloading, then exit or _exit
 //   fork N SERVER DIR quiet|busy
 //                        forks N children while the parent holds a registry (busy: while
@@ -13,7 +11,6 @@
 //                        follows a change the parent makes next, unloads the server and
 //                        exits, at once
 // The store is the one ORVANE_REGISTRY names; the server must be registered in it.
-#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -99,31 +96,6 @@ int ComCycles(int cycles, const char* server) {
     CoUninitialize();
   }
   std::printf("%d com cycles\n", cycles);
-  return 0;
-}
-
-int DlopenCycles(int cycles, const char* server) {
-  for (int i = 0; i < cycles; ++i) {
-    void* library = dlopen(server, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return Fail(std::string("dlopen: ") + dlerror());
-    auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(library, "DllGetClassObject"));
-    if (getClassObject == nullptr) return Fail("no DllGetClassObject");
-    IClassFactory* factory = nullptr;
-    if (FAILED(getClassObject(CLSID_OrvaneLogger, IID_IClassFactory,
-                              reinterpret_cast<void**>(&factory))))
-      return Fail("DllGetClassObject");
-    IModuleLogger* object = nullptr;
-    if (FAILED(
-            factory->CreateInstance(nullptr, IID_IModuleLogger, reinterpret_cast<void**>(&object))))
-      return Fail("CreateInstance");
-    if (object->RegisterModule("dlopen-cycle") != S_OK) return Fail("RegisterModule");
-    object->Release();
-    factory->Release();
-    dlclose(library);
-    if (inproc::IsLoaded(server))
-      return Fail("dlclose left the library loaded, cycle " + std::to_string(i));
-  }
-  std::printf("%d dlopen cycles\n", cycles);
   return 0;
 }
 
@@ -282,9 +254,7 @@ int ForkFollows(const char* server) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if ((mode == "com" || mode == "dlopen") && argc == 4)
-    return mode == "com" ? ComCycles(std::atoi(argv[2]), argv[3])
-                         : DlopenCycles(std::atoi(argv[2]), argv[3]);
+  if (mode == "com" && argc == 4) return ComCycles(std::atoi(argv[2]), argv[3]);
   if ((mode == "exit" || mode == "_exit") && argc == 3) return ExitWithWork(mode == "exit");
   if (mode == "fork-follow" && argc == 3) return ForkFollows(argv[2]);
   if (mode == "fork" && argc == 6)

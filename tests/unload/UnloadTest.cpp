@@ -3,7 +3,10 @@
 // that holds a registry can still log and use the store.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/ChildProcess.h"
 #include "support/FileLogLines.h"
@@ -24,16 +27,20 @@ class UnloadTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(inproc::Register(ServerPath()), S_OK); }
   void TearDown() override { EXPECT_EQ(storecheck::Integrity(m_store.Path()), "ok"); }
 
-  // Runs the helper; on failure the message carries what it printed.
-  bool ExpectHelperSucceeds(const std::vector<std::string>& arguments, int deadlineSeconds) {
+  // Runs the program; on failure the message carries what it printed.
+  bool ExpectSucceeds(const std::string& program, const std::vector<std::string>& arguments,
+                      int deadlineSeconds) {
     const std::string output = m_store.File("helper.out");
-    std::vector<std::string> argv = {Helper()};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const child::Outcome outcome = child::RunProgram(argv, deadlineSeconds, output);
-    EXPECT_TRUE(outcome.ExitedWith(0)) << arguments[0] << ": " << outcome.Describe() << "\n"
+    EXPECT_TRUE(outcome.ExitedWith(0)) << program << ": " << outcome.Describe() << "\n"
                                        << files::ReadFile(output);
     std::remove(output.c_str());
     return outcome.ExitedWith(0);
+  }
+  bool ExpectHelperSucceeds(const std::vector<std::string>& arguments, int deadlineSeconds) {
+    return ExpectSucceeds(Helper(), arguments, deadlineSeconds);
   }
 
   TempStore m_store;
@@ -45,8 +52,40 @@ TEST_F(UnloadTest, ThousandComCyclesUnloadEveryTime) {
   ExpectHelperSucceeds({"com", "1000", ServerPath()}, 900);
 }
 
-TEST_F(UnloadTest, TwoHundredDlopenCyclesEndWithoutHanging) {
-  ExpectHelperSucceeds({"dlopen", "200", ServerPath()}, 600);
+// Each cycle loads the server and, in the host that links neither library, the platform
+// with it; another process writes the store all along, which wakes whatever watches it. The
+// host ends with no thread of either left, and every cycle's line is in the file once.
+TEST_F(UnloadTest, TwoHundredDlopenCyclesLeaveNoThreadBehind) {
+  constexpr int kCycles = 200;
+  const std::string log = m_store.File("host.log");
+  settings::SetOutputType(settings::ApplicationKey("DlopenHost"), OutputType::File);
+  settings::SetString(settings::ApplicationKey("DlopenHost"), "OutputFilename", log);
+  for (const char* host : {"tests/unload-dlopen-host", "tests/unload-dlopen-host-linked"}) {
+    SCOPED_TRACE(host);
+    std::atomic<bool> hostDone{false};
+    DWORD writes = 0;
+    std::string writeFailure;
+    std::thread writer([&] {
+      try {
+        for (; !hostDone; ++writes) {
+          settings::SetDword(settings::ApplicationKey("StoreWriter"), "DefaultLogLevel",
+                             writes % 45 + 1);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      } catch (const std::exception& failure) {
+        writeFailure = failure.what();
+      }
+    });
+    ExpectSucceeds(child::BuildPath(host), {std::to_string(kCycles), ServerPath()}, 600);
+    hostDone = true;
+    writer.join();
+    EXPECT_EQ(writeFailure, "");
+    EXPECT_GT(writes, 0u);
+    int lines = 0;
+    for (const auto& line : filelog::Read(log).lines) lines += line.text == "one line per cycle";
+    EXPECT_EQ(lines, kCycles);
+    std::remove(log.c_str());
+  }
 }
 
 TEST_F(UnloadTest, ExitWithLiveObjectsAndLoadsUnderWayEndsCleanly) {

@@ -97,9 +97,9 @@ bool Changed(const SWatchRequest& request) {
 }  // namespace
 
 CRegistryWatch& CRegistryWatch::Instance() {
-  // Never destroyed: the thread runs until the process ends. Made outside the store's lock,
-  // because registering fork handlers waits for a fork in progress, which waits for that
-  // lock.
+  // Never destroyed: its thread, and callers closing keys, may still use it while the
+  // process exits. Made outside the store's lock, because registering fork handlers waits
+  // for a fork in progress, which waits for that lock.
   static CRegistryWatch* const watch = [] {
     auto* made = new CRegistryWatch;
     orvane::kernel::RegisterPlatformForkHandlers(nullptr, nullptr,
@@ -144,9 +144,7 @@ LONG CRegistryWatch::StartThread() {
   pthread_attr_destroy(&attributes);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (created != 0) {
-    if (m_inotify >= 0) close(m_inotify);
-    if (m_wake >= 0) close(m_wake);
-    m_inotify = m_wake = -1;
+    CloseDescriptors();
     return ERROR_NO_SYSTEM_RESOURCES;
   }
   m_threadStarted = true;
@@ -178,6 +176,10 @@ void CRegistryWatch::WatchStore(const std::string& path) {
   store->shared = !OnlyLocalWriters(path);
   if (store->shared) m_sharedStores.fetch_add(1, std::memory_order_relaxed);
   // The thread may be asleep without a time limit: it now has a store to look at.
+  Wake();
+}
+
+void CRegistryWatch::Wake() {
   const uint64_t one = 1;
   if (m_wake >= 0 && write(m_wake, &one, sizeof one) < 0) {
     // Full counter: the thread is already awake.
@@ -220,8 +222,11 @@ void CRegistryWatch::EndRequests(Predicate ends) {
       ++kept;
     }
   }
+  const bool ended = kept != m_requests.size();
   m_requests.resize(kept);
   ForgetUnwatchedStores();
+  // The thread may be asleep without a time limit: it now has nothing left to watch.
+  if (ended && m_requests.empty()) Wake();
 }
 
 void* CRegistryWatch::ThreadMain(void* self) {
@@ -234,13 +239,32 @@ void* CRegistryWatch::ThreadMain(void* self) {
     // All of the work is done under the store's lock, which fork takes: a forked child never
     // inherits memory or allocator state this thread was in the middle of changing.
     bool written = false;
+    bool ended = false;
     Store().Locked([&]() -> LONG {
-      written = watch->StoresWritten();
+      ended = watch->EndThreadIfIdle();
+      if (!ended) written = watch->StoresWritten();
       return ERROR_SUCCESS;
     });
+    if (ended) return nullptr;
     if (written) watch->CheckRequests();
   }
-  return nullptr;
+}
+
+// With the store's lock held. Without a request the thread has nothing to do, and a host
+// that has unloaded its last user of the registry keeps no thread of ours: it ends, and the
+// next request starts another. What it leaves is only read under that lock, so a new thread
+// may start the moment the lock is free.
+bool CRegistryWatch::EndThreadIfIdle() {
+  if (!m_requests.empty()) return false;
+  CloseDescriptors();
+  m_threadStarted = false;
+  return true;
+}
+
+void CRegistryWatch::CloseDescriptors() {
+  if (m_inotify >= 0) close(m_inotify);
+  if (m_wake >= 0) close(m_wake);
+  m_inotify = m_wake = -1;
 }
 
 void CRegistryWatch::Sleep() {
@@ -321,9 +345,7 @@ void CRegistryWatch::CheckRequests() {
 void CRegistryWatch::AfterForkInChild() {
   CRegistryWatch* watch = Existing();
   if (watch == nullptr) return;
-  if (watch->m_inotify >= 0) close(watch->m_inotify);
-  if (watch->m_wake >= 0) close(watch->m_wake);
-  watch->m_inotify = watch->m_wake = -1;
+  watch->CloseDescriptors();
   watch->m_threadStarted = false;
   watch->m_polledStores.store(0, std::memory_order_relaxed);
   watch->m_sharedStores.store(0, std::memory_order_relaxed);

@@ -1,8 +1,9 @@
 // The change notifications of the process's registry keys (RegNotifyChangeKeyValue).
 //
 // A request keeps a digest of what it watches, taken when it was made. One thread, started
-// with the first request, sleeps until inotify reports a write to the store's file, or its
-// deletion or replacement; it then compares each request's digest with the store's. A
+// with a request and ended once none is left, sleeps until inotify reports a write to the
+// store's file, or its deletion or replacement; it then compares each request's digest with
+// the store's. A
 // request whose content differs, whose key is gone, or whose store is no longer the
 // process's store has its event signalled and ends; requests ended together are signalled
 // in the order they were made. Nothing runs while nobody writes the store, except where
@@ -11,7 +12,9 @@
 // left), every second where other machines may write it (a network file system).
 //
 // The requests and stores are guarded by the store's lock (CRegistryStore), which fork also
-// holds; the thread's descriptors are set before it starts.
+// holds; the thread's descriptors are made before it starts, and closed by it, under that
+// lock, as it ends. The library is never unloaded (it is linked -z nodelete), so a thread
+// that is ending never runs in code that is gone.
 #pragma once
 
 #include <sys/types.h>
@@ -72,6 +75,10 @@ class CRegistryWatch {
   void EndRequests(Predicate ends);
 
   static void* ThreadMain(void* self);
+  bool EndThreadIfIdle();
+  void CloseDescriptors();
+  // Has the thread look again at once.
+  void Wake();
   // Until inotify has events, a polled store is due, or a wake.
   void Sleep();
   // Reads inotify's events: whether they concern a watched store, and for polled stores

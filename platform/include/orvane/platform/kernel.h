@@ -128,7 +128,8 @@ typedef void(WINAPI* FARPROC)(void);
 WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // Gives back one reference taken by LoadLibraryA; the last one unloads the library (its
 // destructors, so a server's DllMain, run now). FALSE with ERROR_MOD_NOT_FOUND when hModule
-// is not a loaded module, or one that holds no reference from LoadLibraryA.
+// is not a loaded module, or one that holds no reference from LoadLibraryA. A pinned module,
+// and this platform library, which is never unloaded, stay loaded: TRUE for them.
 WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 
 // The module containing an address (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, lpModuleName
