@@ -1,5 +1,5 @@
-// The recipe of docs/operating.md for a fleet's central collector, run as written: the local rsyslog
-// (Debian's inputs and the document's rule) forwards Orvane's events over TCP to a central
+// The recipe of docs/operating.md for a fleet's central collector, run as written: the local
+// rsyslog (Debian's inputs and the document's rule) forwards Orvane's events over TCP to a central
 // rsyslog (the document's collector rule), both on loopback, and orvane-log's event arrives
 // whole: application, module, level, severity and text.
 #include <signal.h>

@@ -1,8 +1,7 @@
-// The examples of docs/operating.md of each output, compared with what orvane-log makes the component
-// write: the console, a file, standard error (debugger output) and the system log's socket
-// in each of the event service's formats.
-// Only the parts that change from run to run (date, time, line number, thread id, host,
-// process id) are left open.
+// The examples of docs/operating.md of each output, compared with what orvane-log makes the
+// component write: the console, a file, standard error (debugger output) and the system log's
+// socket in each of the event service's formats. Only the parts that change from run to run (date,
+// time, line number, thread id, host, process id) are left open.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
