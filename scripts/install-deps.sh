@@ -10,6 +10,8 @@ packages=(
   rsyslog systemd logrotate
   clang libclang-rt-14-dev clang-format clang-tidy
   etcd-server etcd-client openssl     # the fleet's store, and the certificates of its tests
+  libcurl4-openssl-dev                # orvane-fleetd and orvane-ctl fleet: etcd's JSON gateway, TLS
+  nlohmann-json3-dev                  # the JSON of etcd's gateway and of the fleet's records
   ansible lintian lnav                # the tools operators and packagers check Orvane with
   mingw-w64                           # the component's sources against the Windows headers
 )

@@ -1,8 +1,5 @@
 #include "ApplyVerb.h"
 
-#include <orvane/platform/RegistryTransaction.h>
-
-#include <memory>
 #include <ostream>
 
 #include "ErrorText.h"
@@ -10,8 +7,7 @@
 #include "RegFileTree.h"
 #include "SettingsCheck.h"
 #include "StoreFile.h"
-#include "StoreTransaction.h"
-#include "StoreTreeReader.h"
+#include "StoreTreeWrite.h"
 #include "StoreView.h"
 #include "TimeText.h"
 #include "TreeDiff.h"
@@ -40,19 +36,6 @@ const SVerbSyntax kSyntax = {
     1,
     1};
 
-// Path is tree or lies below it.
-bool Within(const std::string& path, const std::string& tree) {
-  return toolsettings::SameName(path, tree) ||
-         (path.size() > tree.size() && path[tree.size()] == '\\' &&
-          toolsettings::SameName(path.substr(0, tree.size()), tree));
-}
-
-// Path is a key above tree.
-bool Above(const std::string& path, const std::string& tree) {
-  return path.size() < tree.size() && tree[path.size()] == '\\' &&
-         toolsettings::SameName(tree.substr(0, path.size()), path);
-}
-
 }  // namespace
 
 const SVerbSyntax& CApplyVerb::Syntax() const { return kSyntax; }
@@ -66,12 +49,13 @@ bool CApplyVerb::ManagedTrees(const std::string& file,
     const std::string path = toolsettings::MachinePath(operation);
     bool inside = false;
     for (size_t i = 0; i < 2; ++i) {
-      if (!Within(path, candidates[i])) continue;
+      if (!toolsettings::KeyWithin(path, candidates[i])) continue;
       named[i] = inside = true;
     }
     // A key above the settings, without values, only leads to them.
     bool leads = operation.kind == regfile::SRegOperation::CreateKey &&
-                 (Above(path, candidates[0]) || Above(path, candidates[1]));
+                 (toolsettings::KeyAbove(path, candidates[0]) ||
+                  toolsettings::KeyAbove(path, candidates[1]));
     if (inside || leads) continue;
     problem = file + ":" + std::to_string(operation.line) + ": " + toolsettings::ShownKey(path) +
               " is not one of Orvane's settings: apply changes only " +
@@ -108,40 +92,21 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
     m_err << "orvane-ctl: warning: " << file << ":" << finding.line << ": " << finding.key << ": "
           << finding.message << "\n";
 
-  // The store is read and written under one write lock: nobody changes it in between.
-  std::unique_ptr<CRegistryReadSnapshot> snapshot;
-  std::unique_ptr<regtool::CStoreTransaction> transaction;
-  if (dryRun) {
-    snapshot = std::make_unique<CRegistryReadSnapshot>();
-  } else {
-    transaction = std::make_unique<regtool::CStoreTransaction>();
-    if (transaction->Status() != ERROR_SUCCESS)
-      return Fail("cannot change " + toolstore::StoreDescription(store) + ": " +
-                  regtool::Describe(transaction->Status()) + "; nothing changed");
-  }
-  std::vector<STreeChange> changes;
-  for (const std::string& tree : trees) {
-    toolsettings::CKeyNode current(toolsettings::SplitKeyPath(tree).back());
-    LONG rc = toolsettings::ReadKeyTree(HKEY_LOCAL_MACHINE, tree, current);
-    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
-      return Fail("cannot read " + toolstore::StoreDescription(store) + ": " +
-                  regtool::Describe(rc) + "; nothing changed");
-    DiffTrees(rc == ERROR_SUCCESS ? &current : nullptr, wanted.Find(tree), tree, changes);
-  }
-  for (const STreeChange& change : changes) {
-    m_out << DescribeChange(change) << "\n";
-    if (dryRun) continue;
-    const LONG rc = ApplyChange(change);
-    if (rc != ERROR_SUCCESS)
-      return Fail("cannot change " + toolsettings::ShownKey(change.path) + " in " +
-                  toolstore::StoreDescription(store) + ": " + regtool::Describe(rc) +
-                  "; nothing changed");
-  }
-  if (!dryRun && !changes.empty()) {
-    const LONG rc = transaction->Commit();
-    if (rc != ERROR_SUCCESS)
-      return Fail("cannot change " + toolstore::StoreDescription(store) + ": " +
-                  regtool::Describe(rc) + "; nothing changed");
+  STreeWrite write;
+  const LONG rc = WriteTrees(wanted, trees, dryRun, write);
+  const std::vector<STreeChange>& changes = write.changes;
+  const bool changing = rc == ERROR_SUCCESS || write.step >= STreeWrite::kChange;
+  const size_t shown =
+      write.step == STreeWrite::kChange && rc != ERROR_SUCCESS ? write.failed + 1 : changes.size();
+  for (size_t i = 0; changing && i < shown; ++i) m_out << DescribeChange(changes[i]) << "\n";
+  if (rc != ERROR_SUCCESS) {
+    const std::string where = toolstore::StoreDescription(store);
+    if (write.step == STreeWrite::kRead)
+      return Fail("cannot read " + where + ": " + regtool::Describe(rc) + "; nothing changed");
+    if (write.step == STreeWrite::kChange)
+      return Fail("cannot change " + toolsettings::ShownKey(changes[write.failed].path) + " in " +
+                  where + ": " + regtool::Describe(rc) + "; nothing changed");
+    return Fail("cannot change " + where + ": " + regtool::Describe(rc) + "; nothing changed");
   }
   const std::string count =
       std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes");

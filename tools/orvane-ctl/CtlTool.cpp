@@ -8,6 +8,7 @@
 #include "CheckVerb.h"
 #include "ClearVerb.h"
 #include "ExplainVerb.h"
+#include "FleetVerb.h"
 #include "RaiseVerb.h"
 #include "StatusVerb.h"
 
@@ -26,6 +27,7 @@ CCtlTool::CCtlTool(std::ostream& out, std::ostream& err) : m_out(out), m_err(err
   m_verbs.push_back(std::make_unique<CRaiseVerb>(out, err));
   m_verbs.push_back(std::make_unique<CClearVerb>(out, err));
   m_verbs.push_back(std::make_unique<CApplyVerb>(out, err));
+  m_verbs.push_back(std::make_unique<CFleetVerb>(out, err));
 }
 
 CCtlTool::~CCtlTool() = default;
@@ -42,9 +44,10 @@ void CCtlTool::Usage(std::ostream& stream) const {
   stream
       << "\n"
          "Their options: --level and --user (explain), --pid and --app (status), --for (raise),\n"
-         "--dry-run (apply). \"orvane-ctl VERB --help\" describes a verb; --version shows the\n"
-         "version.\n"
-         "Exit status: 0 fine, 1 a finding or a failure, 2 bad usage, 3 apply changed the store.\n";
+         "--dry-run (apply), --endpoints and --scope (fleet). \"orvane-ctl VERB --help\"\n"
+         "describes a verb; --version shows the version.\n"
+         "Exit status: 0 fine, 1 a finding or a failure, 2 bad usage, 3 apply changed the store\n"
+         "(fleet apply: the scope).\n";
 }
 
 void CCtlTool::VerbUsage(std::ostream& stream, const CCtlVerb& verb) const {

@@ -80,4 +80,14 @@ std::string MachinePath(HKEY root, const std::string& subkey) {
 
 std::string ShownKey(const std::string& path) { return path.empty() ? "HKLM" : "HKLM\\" + path; }
 
+bool KeyWithin(const std::string& path, const std::string& tree) {
+  return SameName(path, tree) || (path.size() > tree.size() && path[tree.size()] == '\\' &&
+                                  SameName(path.substr(0, tree.size()), tree));
+}
+
+bool KeyAbove(const std::string& path, const std::string& tree) {
+  return path.size() < tree.size() && tree[path.size()] == '\\' &&
+         SameName(tree.substr(0, path.size()), path);
+}
+
 }  // namespace toolsettings

@@ -33,6 +33,11 @@ SKeyPlace PlaceOf(const std::string& path);
 // A key of root below HKEY_LOCAL_MACHINE, where the store keeps HKEY_CLASSES_ROOT too.
 std::string MachinePath(HKEY root, const std::string& subkey);
 
+// Whether path is tree or lies below it, and whether it is a key above tree; names compare
+// as the store compares them.
+bool KeyWithin(const std::string& path, const std::string& tree);
+bool KeyAbove(const std::string& path, const std::string& tree);
+
 // "HKLM\path", as messages name a key.
 std::string ShownKey(const std::string& path);
 
