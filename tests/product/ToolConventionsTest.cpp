@@ -25,6 +25,7 @@ const Tool kTools[] = {
     {"orvane-log", {"-h"}, {}, "--frob", 2},
     {"orvane-demo", {"-h"}, {}, "--frob", 2},
     {"orvane-ctl", {"-h"}, {}, "--frob", 2},
+    {"orvane-fleetd", {"-h"}, {}, "--frob", 2},
 };
 
 class ToolConventionsTest : public ::testing::TestWithParam<Tool> {

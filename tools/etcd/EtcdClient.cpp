@@ -9,7 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-const long kCallTimeoutMs = 5000;
+// A member without a leader holds a call until then: another member may answer at once.
+const long kCallTimeoutMs = 2000;
 
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
@@ -192,8 +193,7 @@ bool CEtcdClient::Range(const std::string& key, const std::string& rangeEnd, SRa
   return true;
 }
 
-bool CEtcdClient::Txn(const json& txn, bool& succeeded, long long& revision,
-                      std::string& problem) {
+bool CEtcdClient::Txn(const json& txn, bool& succeeded, long long& revision, std::string& problem) {
   json answer;
   if (!Call("/v3/kv/txn", txn, answer, problem)) return false;
   const auto flag = answer.find("succeeded");

@@ -75,8 +75,8 @@ size_t CEtcdWatch::Receive(char* data, size_t size, size_t count, void* self) {
 }
 
 bool CEtcdWatch::Start(const std::string& endpoint, const std::string& token,
-                       const std::string& key, const std::string& rangeEnd,
-                       long long fromRevision, std::string& problem) {
+                       const std::string& key, const std::string& rangeEnd, long long fromRevision,
+                       std::string& problem) {
   Stop();
   CURL* curl = curl_easy_init();
   if (m_multi == nullptr || curl == nullptr) {

@@ -39,8 +39,7 @@ bool ReadPasswordFile(const std::string& path, std::string& password, std::strin
 
 bool SetConfigValue(const std::string& name, const std::string& value, SFleetConfig& config,
                     std::string& problem) {
-  if (name == "endpoints")
-    return etcd::ParseEndpoints(value, config.connection.endpoints, problem);
+  if (name == "endpoints") return etcd::ParseEndpoints(value, config.connection.endpoints, problem);
   if (name == "machine" || name == "group") {
     if (!IsFleetName(value)) {
       problem = "\"" + value + "\" is no " + name +

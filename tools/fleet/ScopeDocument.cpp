@@ -33,8 +33,8 @@ bool OnlySettingsRoot(const std::vector<regfile::SRegOperation>& operations,
                        toolsettings::KeyAbove(path, kSettingsRootPath);
     named = named || inside;
     if (inside || leads) continue;
-    problem = source + ":" + std::to_string(operation.line) + ": " +
-              toolsettings::ShownKey(path) + " is not one of Orvane's settings: a scope holds only " +
+    problem = source + ":" + std::to_string(operation.line) + ": " + toolsettings::ShownKey(path) +
+              " is not one of Orvane's settings: a scope holds only " +
               toolsettings::ShownKey(kSettingsRootPath) + " and what lies below it";
     return false;
   }

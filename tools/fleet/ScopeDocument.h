@@ -17,8 +17,7 @@ bool OnlySettingsRoot(const std::vector<regfile::SRegOperation>& operations,
                       const std::string& source, std::string& problem);
 
 // Reads a document into hklm (HKEY_LOCAL_MACHINE) after the checks of OnlySettingsRoot.
-bool ReadScopeDocument(const std::string& text, toolsettings::CKeyNode& hklm,
-                       std::string& problem);
+bool ReadScopeDocument(const std::string& text, toolsettings::CKeyNode& hklm, std::string& problem);
 
 // The document of the settings root's tree root (below HKEY_LOCAL_MACHINE at path).
 bool WriteScopeDocument(const toolsettings::CKeyNode& root, const std::string& path,

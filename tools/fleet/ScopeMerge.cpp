@@ -76,7 +76,8 @@ bool MergeScopes(const std::map<std::string, std::string>& records, const CFleet
     CKeyNode& target = raise.module.empty() ? key->AddSubkey(raise.application)
                                             : key->AddPath(raise.application + "\\" + raise.module);
     target.SetValue(Dword(kTemporaryLogLevelSetting, static_cast<unsigned>(raise.level)));
-    target.SetValue(Dword(kTemporaryLogLevelUntilSetting, static_cast<unsigned long long>(raise.until)));
+    target.SetValue(
+        Dword(kTemporaryLogLevelUntilSetting, static_cast<unsigned long long>(raise.until)));
   }
   return true;
 }

@@ -28,10 +28,7 @@ const int kPublishAttempts = 5;
 
 CFleetPublisher::CFleetPublisher(const fleet::SFleetConfig& config, std::string scope,
                                  std::ostream& out, std::ostream& err)
-    : m_client(config.connection),
-      m_layout(config.prefix),
-      m_scope(std::move(scope)),
-      m_out(out),
+    : m_client(config.connection), m_layout(config.prefix), m_scope(std::move(scope)), m_out(out),
       m_err(err) {}
 
 int CFleetPublisher::Fail(const std::string& message) {
@@ -44,10 +41,12 @@ bool CFleetPublisher::PutIfUnchanged(const std::string& document, bool existed,
                                      std::string& problem) {
   const std::string key = etcd::Base64Encode(m_layout.SettingsKey(m_scope));
   const json compare =
-      existed ? json{{"key", key}, {"target", "MOD"}, {"result", "EQUAL"},
-                     {"mod_revision", std::to_string(modRevision)}}
-              : json{{"key", key}, {"target", "CREATE"}, {"result", "EQUAL"},
-                     {"create_revision", "0"}};
+      existed
+          ? json{{"key", key},
+                 {"target", "MOD"},
+                 {"result", "EQUAL"},
+                 {"mod_revision", std::to_string(modRevision)}}
+          : json{{"key", key}, {"target", "CREATE"}, {"result", "EQUAL"}, {"create_revision", "0"}};
   const json txn = {
       {"compare", json::array({compare})},
       {"success",
@@ -72,8 +71,8 @@ int CFleetPublisher::Apply(const std::string& file) {
           << finding.message << "\n";
   if (!findings.empty())
     return Fail(file + ": " + std::to_string(findings.size()) +
-                (findings.size() == 1 ? " finding" : " findings") +
-                " (orvane-ctl check " + file + "): the file is refused whole; nothing published");
+                (findings.size() == 1 ? " finding" : " findings") + " (orvane-ctl check " + file +
+                "): the file is refused whole; nothing published");
   const toolsettings::CKeyNode& root = *wanted.Find(kSettingsRootPath);
   std::string document;
   if (!fleet::WriteScopeDocument(root, kSettingsRootPath, document, problem))
@@ -134,7 +133,10 @@ int CFleetPublisher::Raise(const std::string& targetText, const std::string& lev
   const int level = ParseLevelArgument(levelText.c_str());
   long long seconds = 0;
   if (level == 0 || !ParseDuration(duration, seconds)) {
-    m_err << "orvane-ctl: " << (level == 0 ? "\"" + levelText + "\" is no level (1 to 45, or a name such as Debug_3)" : "\"" + duration + "\" is no duration (a number and s, m, h or d: 90s, 10m, 2h)")
+    m_err << "orvane-ctl: "
+          << (level == 0
+                  ? "\"" + levelText + "\" is no level (1 to 45, or a name such as Debug_3)"
+                  : "\"" + duration + "\" is no duration (a number and s, m, h or d: 90s, 10m, 2h)")
           << " (see orvane-ctl fleet --help)" << std::endl;
     return kUsage;
   }

@@ -36,16 +36,17 @@ json AsJson(const SMachineLine& line) {
                          {"modules", process.modules},
                          {"output", process.output},
                          {"error", process.error}});
-  return {{"machine", record.machine},
-          {"groups", record.groups},
-          {"applied_revision", record.appliedRevision},
-          {"latest_revision", line.latest},
-          {"behind", line.latest > record.appliedRevision ? line.latest - record.appliedRevision : 0},
-          {"applied_at", record.appliedAt},
-          {"connected", record.connectedSince != 0},
-          {"error", record.error},
-          {"processes", processes},
-          {"updated", record.updated}};
+  return {
+      {"machine", record.machine},
+      {"groups", record.groups},
+      {"applied_revision", record.appliedRevision},
+      {"latest_revision", line.latest},
+      {"behind", line.latest > record.appliedRevision ? line.latest - record.appliedRevision : 0},
+      {"applied_at", record.appliedAt},
+      {"connected", record.connectedSince != 0},
+      {"error", record.error},
+      {"processes", processes},
+      {"updated", record.updated}};
 }
 
 }  // namespace
@@ -100,10 +101,9 @@ int CFleetStatusReport::Run(bool asJson) {
     m_out << "machine " << Printable(record.machine)
           << (groups.empty() ? "" : " (groups " + Printable(groups) + ")") << "\n";
     m_out << "  applied      "
-          << (record.appliedRevision == 0
-                  ? std::string("nothing yet")
-                  : "revision " + std::to_string(record.appliedRevision) + ", " +
-                        Ago(now - record.appliedAt))
+          << (record.appliedRevision == 0 ? std::string("nothing yet")
+                                          : "revision " + std::to_string(record.appliedRevision) +
+                                                ", " + Ago(now - record.appliedAt))
           << (line.latest > record.appliedRevision
                   ? "; behind: its scopes are at revision " + std::to_string(line.latest)
                   : "; up to date")
@@ -115,10 +115,11 @@ int CFleetStatusReport::Run(bool asJson) {
             << (process.error.empty() ? "" : "; error: " + Printable(process.error)) << "\n";
     if (!record.error.empty()) m_out << "  last error   " << Printable(record.error) << "\n";
   }
-  m_out << (lines.empty() ? "No machine" : std::to_string(lines.size()) +
-                                               (lines.size() == 1 ? " machine" : " machines"))
-        << " follow" << (lines.size() > 1 ? "" : "s") << " the fleet at "
-        << m_client.Endpoint() << " (revision " << machines.revision << ").\n";
+  m_out << (lines.empty()
+                ? "No machine"
+                : std::to_string(lines.size()) + (lines.size() == 1 ? " machine" : " machines"))
+        << " follow" << (lines.size() > 1 ? "" : "s") << " the fleet at " << m_client.Endpoint()
+        << " (revision " << machines.revision << ").\n";
   return errors ? kFinding : kFine;
 }
 

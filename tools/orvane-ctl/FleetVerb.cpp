@@ -63,11 +63,8 @@ struct SAction {
 };
 
 const SAction kActions[] = {
-    {"apply", 1, true, {}},
-    {"get", 0, true, {}},
-    {"raise", 2, true, {"for"}},
-    {"clear", 1, true, {}},
-    {"status", 0, false, {"json"}},
+    {"apply", 1, true, {}}, {"get", 0, true, {}},           {"raise", 2, true, {"for"}},
+    {"clear", 1, true, {}}, {"status", 0, false, {"json"}},
 };
 
 }  // namespace
@@ -98,8 +95,7 @@ int CFleetVerb::Run(const CCtlArguments& arguments) {
     if (words[0] == known.name) action = &known;
   if (action == nullptr) return Usage("\"" + words[0] + "\" is no fleet action");
   if (words.size() != action->words + 1)
-    return Usage(std::string("fleet ") + action->name + " takes " +
-                 std::to_string(action->words) +
+    return Usage(std::string("fleet ") + action->name + " takes " + std::to_string(action->words) +
                  (action->words == 1 ? " argument" : " arguments"));
   for (const char* name : {"for", "json"}) {
     bool allowed = false;

@@ -50,14 +50,9 @@ std::string Joined(const std::vector<std::string>& names) {
 }  // namespace
 
 CFollower::CFollower(const fleet::SFleetConfig& config, CFleetLog& log)
-    : m_config(config),
-      m_log(log),
-      m_layout(config.prefix),
-      m_scopes(fleet::MachineScopes(config.machine, config.groups)),
-      m_client(config.connection),
-      m_watch(config.connection),
-      m_view(m_layout, m_scopes),
-      m_status(m_layout, config.statusTtl) {
+    : m_config(config), m_log(log), m_layout(config.prefix),
+      m_scopes(fleet::MachineScopes(config.machine, config.groups)), m_client(config.connection),
+      m_watch(config.connection), m_view(m_layout, m_scopes), m_status(m_layout, config.statusTtl) {
   // Machines start on different members, so that a cluster's load is shared.
   m_client.PreferEndpoint(std::hash<std::string>()(config.machine));
 }
@@ -104,10 +99,10 @@ void CFollower::Unreachable(const std::string& problem) {
   const long long now = toolsettings::SecondsNow();
   m_backoffMs = std::min(kLastBackoffMs, std::max(kFirstBackoffMs, m_backoffMs * 2));
   const long long wait = Jittered(m_backoffMs, 0.2);
-  const std::string kept =
-      m_applied == 0 ? "nothing applied yet"
-                     : "the store keeps revision " + std::to_string(m_applied) + ", applied " +
-                           Span(now - m_appliedAt) + " ago";
+  const std::string kept = m_applied == 0
+                               ? "nothing applied yet"
+                               : "the store keeps revision " + std::to_string(m_applied) +
+                                     ", applied " + Span(now - m_appliedAt) + " ago";
   const std::string next = "; next try in " + std::to_string((wait + 500) / 1000) + " s";
   if (m_unreachableSince == 0) {
     m_unreachableSince = now;
@@ -137,8 +132,8 @@ void CFollower::Apply(long long revision) {
                  " has settings; the store's own are left as they are");
   else
     m_log.Notice("applied revision " + std::to_string(revision) + ": " +
-                 std::to_string(outcome.changes) +
-                 (outcome.changes == 1 ? " change" : " changes") + " in one transaction");
+                 std::to_string(outcome.changes) + (outcome.changes == 1 ? " change" : " changes") +
+                 " in one transaction");
   for (const std::string& note : outcome.notes) m_log.Warning(note);
   PublishStatus(false);
 }

@@ -47,8 +47,8 @@ bool CMachineStatus::KeepLease(etcd::CEtcdClient& client, long long now, std::st
   return true;
 }
 
-bool CMachineStatus::Publish(etcd::CEtcdClient& client, fleet::SMachineRecord record,
-                             long long now, std::string& problem) {
+bool CMachineStatus::Publish(etcd::CEtcdClient& client, fleet::SMachineRecord record, long long now,
+                             std::string& problem) {
   if (!KeepLease(client, now, problem)) return false;
   record.updated = 0;
   const std::string unstamped = record.ToJson();

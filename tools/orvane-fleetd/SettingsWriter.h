@@ -10,10 +10,10 @@
 namespace fleetd {
 
 struct SWriteOutcome {
-  bool written = false;     // the store holds the view's settings now
-  bool published = false;   // some scope has settings (else the store was left alone)
+  bool written = false;    // the store holds the view's settings now
+  bool published = false;  // some scope has settings (else the store was left alone)
   size_t changes = 0;
-  std::string problem;      // why not written
+  std::string problem;  // why not written
   std::vector<std::string> notes;
 };
 
