@@ -28,6 +28,13 @@ endif()
 
 set(ORVANE_INSTALL_FULL_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 set(ORVANE_INSTALL_FULL_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR})
+
+# The fleet follower's unit, installed and left disabled until the machine is configured.
+if(ORVANE_SYSTEM_FILES)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/systemd/orvane-fleetd.service.in
+                 ${_generated}/orvane-fleetd.service @ONLY)
+  install(FILES ${_generated}/orvane-fleetd.service DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/system)
+endif()
 foreach(_script postinst prerm postrm)
   configure_file(${_deb}/${_script}.in ${_generated}/control/${_script} @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
@@ -50,7 +57,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "are written and where: standard output, a file, standard error or the system log."
   "."
   "This package holds the libraries, the tools (orvane-reg, orvane-regsvr,"
-  "orvane-log, orvane-ctl, orvane-demo) with their man pages and bash completions, and the"
+  "orvane-log, orvane-ctl, orvane-fleetd, orvane-demo) with their man pages and bash completions, and the"
   "headers, CMake package and pkg-config file for clients. It registers both"
   "servers in the store /var/lib/orvane/registry.db, which every process finds"
   "through ORVANE_REGISTRY.")

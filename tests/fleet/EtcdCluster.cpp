@@ -17,8 +17,8 @@ CEtcdCluster::CEtcdCluster(std::string directory, int members, SEtcdTls tls)
 }
 
 std::string CEtcdCluster::Endpoint(int member) const {
-  return std::string(m_tls.ca.empty() ? "http" : "https") + "://127.0.0.1:" +
-         std::to_string(m_clientPorts[member]);
+  return std::string(m_tls.ca.empty() ? "http" : "https") +
+         "://127.0.0.1:" + std::to_string(m_clientPorts[member]);
 }
 
 std::string CEtcdCluster::Endpoints() const {
@@ -35,25 +35,18 @@ bool CEtcdCluster::StartMember(int member) {
   const std::string name = "e" + std::to_string(member);
   const std::string client = Endpoint(member);
   const std::string peer = "http://127.0.0.1:" + std::to_string(m_peerPorts[member]);
-  std::vector<std::string> argv = {"/usr/bin/etcd",
-                                   "--name", name,
-                                   "--data-dir", m_directory + "/" + name,
-                                   "--listen-client-urls", client,
-                                   "--advertise-client-urls", client,
-                                   "--listen-peer-urls", peer,
-                                   "--initial-advertise-peer-urls", peer,
-                                   "--initial-cluster", cluster,
-                                   "--initial-cluster-state", "new",
-                                   "--initial-cluster-token", m_directory,
-                                   // A killed leader is replaced within a second.
-                                   "--heartbeat-interval", "50",
-                                   "--election-timeout", "500",
-                                   "--log-level", "warn",
-                                   "--logger", "zap"};
+  std::vector<std::string> argv = {
+      "/usr/bin/etcd", "--name", name, "--data-dir", m_directory + "/" + name,
+      "--listen-client-urls", client, "--advertise-client-urls", client, "--listen-peer-urls", peer,
+      "--initial-advertise-peer-urls", peer, "--initial-cluster", cluster,
+      "--initial-cluster-state", "new", "--initial-cluster-token", m_directory,
+      // A killed leader is replaced within a second.
+      "--heartbeat-interval", "50", "--election-timeout", "500", "--log-level", "warn", "--logger",
+      "zap"};
   if (!m_tls.ca.empty()) {
-    for (const std::string& arg : {std::string("--cert-file"), m_tls.serverCert,
-                                   std::string("--key-file"), m_tls.serverKey,
-                                   std::string("--trusted-ca-file"), m_tls.ca})
+    for (const std::string& arg :
+         {std::string("--cert-file"), m_tls.serverCert, std::string("--key-file"), m_tls.serverKey,
+          std::string("--trusted-ca-file"), m_tls.ca})
       argv.push_back(arg);
     if (m_tls.clientCertAuth) argv.push_back("--client-cert-auth");
   }

@@ -7,8 +7,8 @@
 #include "EtcdCluster.h"
 #include "FleetMachine.h"
 #include "product/ProcessRunner.h"
-#include "product/RegisteredStore.h"
 #include "support/Files.h"
+#include "support/TempStore.h"
 
 namespace {
 
@@ -17,8 +17,10 @@ const char kRoot[] = "HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane";
 class FleetAccessTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_store = std::make_unique<RegisteredStore>();
-    const std::string dir = s_store->Store().Directory();
+    s_store = std::make_unique<TempStore>();
+    const std::string dir = s_store->Directory();
+    std::string problem;
+    ASSERT_TRUE(MakeRegisteredStore(File("template.db"), problem)) << problem;
     ProcessRunner runner;
     runner.SetWorkingDirectory(dir);
     const ProcessResult made = runner.Shell(
@@ -27,7 +29,8 @@ class FleetAccessTest : public ::testing::Test {
         "certificate() {\n"
         "  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout $1.key "
         "    -out $1.csr -subj \"$2\" 2>/dev/null\n"
-        "  printf 'subjectAltName=IP:127.0.0.1\\nextendedKeyUsage=serverAuth,clientAuth\\n' > $1.ext\n"
+        "  printf 'subjectAltName=IP:127.0.0.1\\nextendedKeyUsage=serverAuth,clientAuth\\n' > "
+        "$1.ext\n"
         "  openssl x509 -req -in $1.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 1 "
         "    -out $1.crt -extfile $1.ext 2>/dev/null\n"
         "}\n"
@@ -44,7 +47,6 @@ class FleetAccessTest : public ::testing::Test {
     s_cluster = std::make_unique<CEtcdCluster>(dir, 1, tls);
     s_cluster->Admin().cert = dir + "/client.crt";
     s_cluster->Admin().key = dir + "/client.key";
-    std::string problem;
     ASSERT_TRUE(s_cluster->Start(problem)) << problem;
     // The roles as docs/fleet.md sets them up, through etcdctl (gRPC).
     const std::string etcdctl = "ETCDCTL_API=3 etcdctl --endpoints " + s_cluster->Endpoint(0) +
@@ -70,7 +72,7 @@ class FleetAccessTest : public ::testing::Test {
     s_store.reset();
   }
 
-  static std::string File(const std::string& name) { return s_store->Store().File(name); }
+  static std::string File(const std::string& name) { return s_store->File(name); }
   // orvane-ctl fleet ... as user (with password file user.password), with or without the
   // client certificate.
   static ProcessResult Fleet(std::vector<std::string> args, const std::string& user,
@@ -82,8 +84,8 @@ class FleetAccessTest : public ::testing::Test {
           File(password + ".password")})
       args.push_back(arg);
     if (certificate)
-      for (const std::string& arg : {std::string("--cert"), File("client.crt"),
-                                     std::string("--key"), File("client.key")})
+      for (const std::string& arg :
+           {std::string("--cert"), File("client.crt"), std::string("--key"), File("client.key")})
         args.push_back(arg);
     return ProcessRunner().Run(args);
   }
@@ -91,29 +93,31 @@ class FleetAccessTest : public ::testing::Test {
     const std::string path = File("level-" + std::to_string(level) + ".reg");
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(level));
-    files::WriteFile(path, std::string("Windows Registry Editor Version 5.00\n\n[") + kRoot +
-                               "\\Applications Settings\\Fleet]\n\"OutputLoggerType\"=dword:00000004\n\n[" +
-                               kRoot + "\\Applications Settings\\Fleet\\probe]\n\"DefaultLogLevel\"=dword:" +
-                               hex + "\n");
+    files::WriteFile(
+        path,
+        std::string("Windows Registry Editor Version 5.00\n\n[") + kRoot +
+            "\\Applications Settings\\Fleet]\n\"OutputLoggerType\"=dword:00000004\n\n[" + kRoot +
+            "\\Applications Settings\\Fleet\\probe]\n\"DefaultLogLevel\"=dword:" + hex + "\n");
     return path;
   }
 
-  static std::unique_ptr<RegisteredStore> s_store;
+  static std::unique_ptr<TempStore> s_store;
   static std::unique_ptr<CEtcdCluster> s_cluster;
 };
 
-std::unique_ptr<RegisteredStore> FleetAccessTest::s_store;
+std::unique_ptr<TempStore> FleetAccessTest::s_store;
 std::unique_ptr<CEtcdCluster> FleetAccessTest::s_cluster;
 
 TEST_F(FleetAccessTest, AFollowerWithReadAccessFollowsWhatThePublisherPublishes) {
   ASSERT_TRUE(s_cluster);
-  CFleetMachine machine("a1", {"web"}, s_store->Store().Directory());
+  CFleetMachine machine("a1", {"web"}, s_store->Directory());
   machine.SetEndpoints(s_cluster->Endpoint(0));
-  ASSERT_TRUE(machine.Start(s_store->Store().Path(), ""));
+  ASSERT_TRUE(machine.Start(File("template.db"), ""));
   ASSERT_TRUE(machine.StartFollower({"--cacert", File("ca.crt"), "--cert", File("client.crt"),
                                      "--key", File("client.key"), "--user", "follower",
                                      "--password-file", File("follower.password")}));
-  const ProcessResult published = Fleet({"apply", Settings(33), "--scope", "all"}, "publisher", "publisher");
+  const ProcessResult published =
+      Fleet({"apply", Settings(33), "--scope", "all"}, "publisher", "publisher");
   ASSERT_EQ(published.exitCode, 3) << published.err;
   EXPECT_TRUE(WaitForLevel({&machine}, 33, 10000)) << machine.FollowerLog();
   EXPECT_TRUE(WaitUntil(10000, [] {
@@ -125,10 +129,12 @@ TEST_F(FleetAccessTest, AFollowerWithReadAccessFollowsWhatThePublisherPublishes)
 TEST_F(FleetAccessTest, AFollowersCredentialsCannotPublish) {
   ASSERT_TRUE(s_cluster);
   Fleet({"apply", Settings(31), "--scope", "group:web"}, "publisher", "publisher");
-  const ProcessResult refused = Fleet({"apply", Settings(44), "--scope", "group:web"}, "follower", "follower");
+  const ProcessResult refused =
+      Fleet({"apply", Settings(44), "--scope", "group:web"}, "follower", "follower");
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find("permission denied"), std::string::npos) << refused.err;
-  const ProcessResult raise = Fleet({"raise", "Fleet", "44", "--for", "1m", "--scope", "all"}, "follower", "follower");
+  const ProcessResult raise =
+      Fleet({"raise", "Fleet", "44", "--for", "1m", "--scope", "all"}, "follower", "follower");
   EXPECT_EQ(raise.exitCode, 1);
   const ProcessResult kept = Fleet({"get", "--scope", "group:web"}, "follower", "follower");
   EXPECT_EQ(kept.exitCode, 0) << kept.err;
@@ -147,12 +153,14 @@ TEST_F(FleetAccessTest, WithoutItsCertificateOrItsPasswordAToolReadsNothing) {
 
 TEST_F(FleetAccessTest, AFileWithAFindingIsRefusedWholeAndABadScopeIsUsage) {
   ASSERT_TRUE(s_cluster);
-  ASSERT_NE(Fleet({"apply", Settings(32), "--scope", "group:db"}, "publisher", "publisher").exitCode, 1);
+  ASSERT_NE(
+      Fleet({"apply", Settings(32), "--scope", "group:db"}, "publisher", "publisher").exitCode, 1);
   const std::string file = File("finding.reg");
   files::WriteFile(file, std::string("Windows Registry Editor Version 5.00\n\n[") + kRoot +
                              "\\Applications Settings\\Fleet]\n\"DefaultLogLevel\"=dword:00000014\n"
                              "\"OutputLoggerTipe\"=dword:00000001\n");
-  const ProcessResult refused = Fleet({"apply", file, "--scope", "group:db"}, "publisher", "publisher");
+  const ProcessResult refused =
+      Fleet({"apply", file, "--scope", "group:db"}, "publisher", "publisher");
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find(file + ":5: "), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("refused whole; nothing published"), std::string::npos) << refused.err;

@@ -6,7 +6,7 @@
 #include "EtcdClient.h"
 #include "support/Files.h"
 
-std::unique_ptr<RegisteredStore> FleetTest::s_template;
+std::unique_ptr<TempStore> FleetTest::s_template;
 std::unique_ptr<CEtcdCluster> FleetTest::s_cluster;
 std::vector<std::unique_ptr<CFleetMachine>> FleetTest::s_machines;
 
@@ -21,25 +21,27 @@ std::string Hex(int number) {
 }
 
 std::string ProbeKey(int level) {
-  return std::string("[") + kRoot + "\\Applications Settings\\Fleet\\probe]\n\"DefaultLogLevel\"=dword:" +
-         Hex(level) + "\n";
+  return std::string("[") + kRoot +
+         "\\Applications Settings\\Fleet\\probe]\n\"DefaultLogLevel\"=dword:" + Hex(level) + "\n";
 }
 
 }  // namespace
 
+std::string FleetTest::Template() { return s_template->File("template.db"); }
+
 void FleetTest::SetUpTestSuite() {
-  s_template = std::make_unique<RegisteredStore>();
-  s_cluster = std::make_unique<CEtcdCluster>(s_template->Store().Directory(), 3);
+  s_template = std::make_unique<TempStore>();
   std::string problem;
+  ASSERT_TRUE(MakeRegisteredStore(Template(), problem)) << problem;
+  s_cluster = std::make_unique<CEtcdCluster>(s_template->Directory(), 3);
   ASSERT_TRUE(s_cluster->Start(problem)) << problem;
   for (int i = 0; i < kMachines; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "m%02d", i);
     s_machines.push_back(std::make_unique<CFleetMachine>(
-        name, std::vector<std::string>{i % 2 == 0 ? "web" : "db"},
-        s_template->Store().Directory()));
+        name, std::vector<std::string>{i % 2 == 0 ? "web" : "db"}, s_template->Directory()));
     if (i == kMachines - 1) s_machines.back()->SetEndpoints(s_cluster->Endpoint(2));
-    ASSERT_TRUE(s_machines.back()->Start(s_template->Store().Path(), s_cluster->Endpoints()));
+    ASSERT_TRUE(s_machines.back()->Start(Template(), s_cluster->Endpoints()));
   }
 }
 
@@ -72,7 +74,7 @@ ProcessResult FleetTest::Ctl(std::vector<std::string> args) {
 
 long long FleetTest::Publish(const std::string& scope, const std::string& regText) {
   static int serial = 0;
-  const std::string file = s_template->Store().File("publish-" + std::to_string(++serial) + ".reg");
+  const std::string file = s_template->File("publish-" + std::to_string(++serial) + ".reg");
   files::WriteFile(file, regText);
   const ProcessResult result = Ctl({"fleet", "apply", file, "--scope", scope});
   std::smatch match;

@@ -16,7 +16,7 @@
 #include "EtcdCluster.h"
 #include "FleetMachine.h"
 #include "product/ProcessRunner.h"
-#include "product/RegisteredStore.h"
+#include "support/TempStore.h"
 
 class FleetTest : public ::testing::Test {
  protected:
@@ -44,9 +44,10 @@ class FleetTest : public ::testing::Test {
   static std::vector<CFleetMachine*> Group(const std::string& group);
   static CFleetMachine& Machine(int index) { return *s_machines[index]; }
   static CEtcdCluster& Cluster() { return *s_cluster; }
+  static std::string Template();
 
  private:
-  static std::unique_ptr<RegisteredStore> s_template;
+  static std::unique_ptr<TempStore> s_template;
   static std::unique_ptr<CEtcdCluster> s_cluster;
   static std::vector<std::unique_ptr<CFleetMachine>> s_machines;
 };

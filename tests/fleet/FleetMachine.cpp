@@ -11,9 +11,7 @@
 
 CFleetMachine::CFleetMachine(std::string name, std::vector<std::string> groups,
                              const std::string& directory)
-    : m_name(std::move(name)),
-      m_groups(std::move(groups)),
-      m_directory(directory + "/" + m_name),
+    : m_name(std::move(name)), m_groups(std::move(groups)), m_directory(directory + "/" + m_name),
       m_store(m_directory + "/registry.db") {}
 
 bool CFleetMachine::Start(const std::string& templateStore, const std::string& endpoints) {
@@ -32,8 +30,13 @@ bool CFleetMachine::Start(const std::string& templateStore, const std::string& e
 }
 
 bool CFleetMachine::StartFollower(const std::vector<std::string>& extra) {
-  std::vector<std::string> argv = {BuildPath("bin/orvane-fleetd"), "--endpoints", m_endpoints,
-                                   "--machine", m_name, "--status-ttl", "5"};
+  std::vector<std::string> argv = {BuildPath("bin/orvane-fleetd"),
+                                   "--endpoints",
+                                   m_endpoints,
+                                   "--machine",
+                                   m_name,
+                                   "--status-ttl",
+                                   "5"};
   for (const std::string& group : m_groups) {
     argv.push_back("--group");
     argv.push_back(group);
@@ -54,6 +57,23 @@ int CFleetMachine::Level() {
 
 std::string CFleetMachine::FollowerLog() const {
   return files::ReadFile(m_directory + "/fleetd.log");
+}
+
+bool MakeRegisteredStore(const std::string& path, std::string& problem) {
+  ProcessRunner runner;
+  runner.SetEnv("ORVANE_REGISTRY", path);
+  const std::vector<std::vector<std::string>> commands = {
+      {BuildPath("bin/orvane-regsvr"), "/s", BuildPath("lib/liborvane.so")},
+      {BuildPath("bin/orvane-regsvr"), "/s", BuildPath("lib/liborvane-eventsvc.so")},
+      {BuildPath("bin/orvane-reg"), "add", "HKLM\\Software\\Vantrel\\Logging\\EventService", "/v",
+       "SocketPath", "/d", path + ".no-syslog.sock", "/f"}};
+  for (const std::vector<std::string>& command : commands) {
+    const ProcessResult result = runner.Run(command);
+    if (result.exitCode == 0) continue;
+    problem = command[0] + " failed: " + result.err;
+    return false;
+  }
+  return true;
 }
 
 bool WaitForLevel(std::vector<CFleetMachine*> machines, int level, int deadlineMs) {

@@ -39,5 +39,10 @@ class CFleetMachine {
   int m_level = -1;
 };
 
+// A store at path with both servers of the build registered, and the event service
+// pointed at a socket nobody listens on, made by the tools alone: no connection of the
+// caller's keeps its journal open, so that the file can be copied for each machine.
+bool MakeRegisteredStore(const std::string& path, std::string& problem);
+
 // True when every machine's probe reports level within deadlineMs.
 bool WaitForLevel(std::vector<CFleetMachine*> machines, int level, int deadlineMs);

@@ -12,7 +12,8 @@ int main() {
   orvane::ComInitializer com;
   orvane::ModuleLogger logger("probe", "Fleet");
   if (!logger.ok()) {
-    std::fprintf(stderr, "fleet-probe: no logger (0x%08x)\n", static_cast<unsigned>(logger.status()));
+    std::fprintf(stderr, "fleet-probe: no logger (0x%08x)\n",
+                 static_cast<unsigned>(logger.status()));
     return 1;
   }
   int shown = -1;

@@ -35,7 +35,8 @@ TEST_F(FleetTest, AGroupReachesItsMachinesAndAMachineComesBeforeItsGroup) {
   std::string later = WholeSettings(kBaseLevel);
   later.insert(later.find("\n\n[", 40), "\n\"Timestamp\"=dword:00000001");
   ASSERT_TRUE(WaitApplied(Group("db"), Publish("all", later)));
-  for (CFleetMachine* machine : Group("db")) EXPECT_EQ(machine->Level(), kBaseLevel) << machine->Name();
+  for (CFleetMachine* machine : Group("db"))
+    EXPECT_EQ(machine->Level(), kBaseLevel) << machine->Name();
 
   ASSERT_NE(Publish("machine:m02", ProbeLevel(44)), 0);
   EXPECT_TRUE(WaitForLevel({&Machine(2)}, 44, kDeadlineMs));
@@ -103,10 +104,11 @@ TEST_F(FleetTest, WithOneMemberKilledChangesStillReachEveryMachine) {
 std::string Generation(int generation, int modules) {
   std::string text = "Windows Registry Editor Version 5.00\n\n";
   for (int i = 0; i < modules; ++i)
-    text += "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications "
-            "Settings\\Bulk\\module" +
-            std::to_string(i) + "]\n\"DefaultLogLevel\"=dword:0000000" +
-            std::to_string(generation) + "\n\n";
+    text +=
+        "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications "
+        "Settings\\Bulk\\module" +
+        std::to_string(i) + "]\n\"DefaultLogLevel\"=dword:0000000" + std::to_string(generation) +
+        "\n\n";
   return text;
 }
 
@@ -121,9 +123,9 @@ TEST_F(FleetTest, AFollowerKilledWhileItAppliesLeavesItsStoreBeforeOrAfterTheRev
     EXPECT_EQ(storecheck::Integrity(machine.StorePath()), "ok");
     ProcessRunner runner;
     runner.SetEnv("ORVANE_REGISTRY", machine.StorePath());
-    const ProcessResult query = runner.Run(
-        {BuildPath("bin/orvane-reg"), "query",
-         "HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Bulk", "/s"});
+    const ProcessResult query =
+        runner.Run({BuildPath("bin/orvane-reg"), "query",
+                    "HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Bulk", "/s"});
     size_t levels[3] = {0, 0, 0};
     const std::regex line("DefaultLogLevel +REG_DWORD +0x([12])");
     for (std::sregex_iterator it(query.out.begin(), query.out.end(), line), end; it != end; ++it)
@@ -139,7 +141,8 @@ TEST_F(FleetTest, AFollowerKilledWhileItAppliesLeavesItsStoreBeforeOrAfterTheRev
     runner.SetEnv("ORVANE_REGISTRY", machine.StorePath());
     return runner
                .Run({BuildPath("bin/orvane-reg"), "query",
-                     "HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Bulk\\module" +
+                     "HKLM\\Software\\Vantrel\\Logging\\Orvane\\Applications "
+                     "Settings\\Bulk\\module" +
                          std::to_string(modules - 1),
                      "/v", "DefaultLogLevel"})
                .out.find("0x2") != std::string::npos;
@@ -150,7 +153,8 @@ TEST_F(FleetTest, AFollowerRefusesAnythingOutsideOrvanesSettings) {
   CFleetMachine& machine = Machine(6);
   const std::string hostile =
       "Windows Registry Editor Version 5.00\n\n"
-      "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Fleet\\probe]\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\Orvane\\Applications "
+      "Settings\\Fleet\\probe]\n"
       "\"DefaultLogLevel\"=dword:0000002d\n\n"
       "[HKEY_CLASSES_ROOT\\CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32]\n"
       "@=\"/tmp/not-orvane.so\"\n";
@@ -173,7 +177,9 @@ TEST_F(FleetTest, AFollowerRefusesAnythingOutsideOrvanesSettings) {
   EXPECT_EQ(machine.Level(), kBaseLevel);
   ProcessRunner runner;
   runner.SetEnv("ORVANE_REGISTRY", machine.StorePath());
-  EXPECT_NE(runner.Run({BuildPath("bin/orvane-reg"), "query", "HKCR\\CLSID\\{00000000-0000-0000-0000-000000000001}"})
+  EXPECT_NE(runner
+                .Run({BuildPath("bin/orvane-reg"), "query",
+                      "HKCR\\CLSID\\{00000000-0000-0000-0000-000000000001}"})
                 .exitCode,
             0);
   // The publisher's tool refuses the same file, with its line.
@@ -215,8 +221,8 @@ TEST_F(FleetTest, ACompactedRevisionLeadsToAFullRead) {
   etcd::CEtcdClient client(first);
   json answer;
   std::string problem;
-  ASSERT_TRUE(client.Call("/v3/kv/compaction", {{"revision", std::to_string(revision)}}, answer,
-                          problem))
+  ASSERT_TRUE(
+      client.Call("/v3/kv/compaction", {{"revision", std::to_string(revision)}}, answer, problem))
       << problem;
   EXPECT_EQ(alone.Level(), kBaseLevel);
   ASSERT_TRUE(Cluster().Restart(2, problem)) << problem;
@@ -225,9 +231,9 @@ TEST_F(FleetTest, ACompactedRevisionLeadsToAFullRead) {
 }
 
 TEST_F(FleetTest, ClearEndsARaiseOfAGroupBeforeItsTime) {
-  ASSERT_EQ(Ctl({"fleet", "raise", "Fleet", "Debug_1", "--for", "10m", "--scope", "group:db"})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      Ctl({"fleet", "raise", "Fleet", "Debug_1", "--for", "10m", "--scope", "group:db"}).exitCode,
+      0);
   EXPECT_TRUE(WaitForLevel(Group("db"), 40, kDeadlineMs));
   EXPECT_EQ(Machine(0).Level(), kBaseLevel);
   const ProcessResult cleared = Ctl({"fleet", "clear", "Fleet", "--scope", "group:db"});

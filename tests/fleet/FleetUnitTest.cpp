@@ -61,12 +61,17 @@ class ScopeMergeTest : public ::testing::Test {
 };
 
 TEST_F(ScopeMergeTest, AMachineComesBeforeItsGroupsInOrderAndTheyBeforeAll) {
-  Settings("all", Key("", "\"Timestamp\"=dword:00000001") +
-                      Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000014"));
-  Settings("group:web", Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:0000001e"));
-  Settings("group:eu", Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000023"));
-  Settings("group:other", Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000001"));
-  Settings("machine:m2", Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000002"));
+  Settings("all",
+           Key("", "\"Timestamp\"=dword:00000001") +
+               Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000014"));
+  Settings("group:web",
+           Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:0000001e"));
+  Settings("group:eu",
+           Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000023"));
+  Settings("group:other",
+           Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000001"));
+  Settings("machine:m2",
+           Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000002"));
   CKeyNode hklm("HKEY_LOCAL_MACHINE");
   fleet::SMergeResult result;
   std::string problem;
@@ -75,7 +80,8 @@ TEST_F(ScopeMergeTest, AMachineComesBeforeItsGroupsInOrderAndTheyBeforeAll) {
   EXPECT_EQ(DwordAt(hklm, kApp, "DefaultLogLevel"), 35u);  // eu, the later group
   EXPECT_EQ(DwordAt(hklm, "Software\\Vantrel\\Logging\\Orvane", "Timestamp"), 1u);
 
-  Settings("machine:m1", Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000028"));
+  Settings("machine:m1",
+           Key("\\Applications Settings\\Billing", "\"DefaultLogLevel\"=dword:00000028"));
   CKeyNode again("HKEY_LOCAL_MACHINE");
   ASSERT_TRUE(Merge(again, result, problem)) << problem;
   EXPECT_EQ(DwordAt(again, kApp, "DefaultLogLevel"), 40u);
@@ -111,7 +117,8 @@ TEST_F(ScopeMergeTest, RecordsThatAreNotSoundAreRefusedWhole) {
       {"a key outside the settings", m_layout.SettingsKey("group:web"),
        Document(Key("", "") + "[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\x]\n@=\"y\"\n")},
       {"the event service's settings", m_layout.SettingsKey("all"),
-       Document("[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\EventService]\n\"Format\"=\"x\"\n")},
+       Document(
+           "[HKEY_LOCAL_MACHINE\\Software\\Vantrel\\Logging\\EventService]\n\"Format\"=\"x\"\n")},
       {"no .reg document", m_layout.SettingsKey("all"), "OutputLoggerType=1"},
       {"a raise above 45", m_layout.RaiseKey("all", "Billing", ""),
        R"({"application":"Billing","module":"","level":46,"until":2000000000})"},
@@ -172,17 +179,19 @@ TEST(FleetdOptionsTest, TheCommandLineComesBeforeTheFileAndItsGroupsReplaceTheFi
   TempStore folder;
   const std::string file = folder.File("fleet.conf");
   files::WriteFile(folder.File("password"), "s3cret\n");
-  files::WriteFile(file, "# a follower\nendpoints = http://10.1.1.1:2379, \nmachine = a1\n"
-                         "group = web\ngroup = eu\nuser = follower\npassword-file = " +
-                             folder.File("password") + "\nstatus-ttl = 12\n");
+  files::WriteFile(file,
+                   "# a follower\nendpoints = http://10.1.1.1:2379, \nmachine = a1\n"
+                   "group = web\ngroup = eu\nuser = follower\npassword-file = " +
+                       folder.File("password") + "\nstatus-ttl = 12\n");
   fleetd::SFleetdOptions options;
   std::string problem;
   ASSERT_FALSE(fleetd::ParseFleetdOptions({"--config", file}, options, problem));
   EXPECT_NE(problem.find(file + ":2:"), std::string::npos) << problem;  // "URL, " ends empty
 
-  files::WriteFile(file, "endpoints = http://10.1.1.1:2379\nmachine = a1\ngroup = web\n"
-                         "group = eu\nuser = follower\npassword-file = " +
-                             folder.File("password") + "\nstatus-ttl = 12\n");
+  files::WriteFile(file,
+                   "endpoints = http://10.1.1.1:2379\nmachine = a1\ngroup = web\n"
+                   "group = eu\nuser = follower\npassword-file = " +
+                       folder.File("password") + "\nstatus-ttl = 12\n");
   options = fleetd::SFleetdOptions();
   ASSERT_TRUE(fleetd::ParseFleetdOptions({"--config", file}, options, problem)) << problem;
   EXPECT_EQ(options.config.groups, (std::vector<std::string>{"web", "eu"}));
@@ -190,9 +199,9 @@ TEST(FleetdOptionsTest, TheCommandLineComesBeforeTheFileAndItsGroupsReplaceTheFi
   EXPECT_EQ(options.config.statusTtl, 12);
 
   options = fleetd::SFleetdOptions();
-  ASSERT_TRUE(fleetd::ParseFleetdOptions(
-      {"--config", file, "--group", "db", "--machine=b2", "--endpoints", "https://e1:2379,https://e2:2379"},
-      options, problem))
+  ASSERT_TRUE(fleetd::ParseFleetdOptions({"--config", file, "--group", "db", "--machine=b2",
+                                          "--endpoints", "https://e1:2379,https://e2:2379"},
+                                         options, problem))
       << problem;
   EXPECT_EQ(options.config.groups, std::vector<std::string>{"db"});
   EXPECT_EQ(options.config.machine, "b2");

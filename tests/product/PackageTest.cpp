@@ -107,12 +107,16 @@ TEST_F(PackageTest, HoldsVersionedLibrariesToolsDocsAndTheMachineWideFiles) {
       "./etc/profile.d/orvane.sh",
       "./etc/environment.d/90-orvane.conf",
       "./etc/systemd/system.conf.d/orvane.conf",
+      "./usr/bin/orvane-fleetd",
+      "./usr/lib/systemd/system/orvane-fleetd.service",
   };
   for (const std::string& entry : expected)
     EXPECT_NE(listing.out.find(entry), std::string::npos) << entry;
   EXPECT_TRUE(std::regex_search(
       listing.out, std::regex(R"(\ndrwxr-xr-x root/root +0 \S+ \S+ \./var/lib/orvane/\n)")))
       << listing.out;
+  // The follower's unit is installed, and enabled by nobody but the operator.
+  EXPECT_EQ(listing.out.find(".wants/"), std::string::npos) << listing.out;
   // Nothing of the build's tests or benchmarks.
   EXPECT_EQ(listing.out.find("test"), std::string::npos) << listing.out;
   EXPECT_EQ(listing.out.find("bench"), std::string::npos) << listing.out;

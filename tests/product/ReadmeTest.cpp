@@ -59,8 +59,8 @@ std::vector<Block> FencedBlocks(const std::string& markdown) {
 // The README, then the documents in the order its table of where to read on gives them.
 std::string Documents() {
   std::string text;
-  for (const char* document : {"README.md", "docs/operating.md", "docs/security.md",
-                               "docs/packaging.md", "docs/performance.md"})
+  for (const char* document : {"README.md", "docs/operating.md", "docs/fleet.md",
+                               "docs/security.md", "docs/packaging.md", "docs/performance.md"})
     text += files::ReadFile(SourcePath(document));
   return text;
 }
