@@ -26,12 +26,27 @@ std::string FollowerPath() {
   return path.substr(0, path.rfind('/') + 1) + "orvane-bench-follower";
 }
 
+// Ours, with ORVANE_REGISTRY=store when store is not empty.
+std::vector<std::string> Environment(const std::string& store) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (store.empty() || std::string(*entry).rfind("ORVANE_REGISTRY=", 0) != 0)
+      variables.push_back(*entry);
+  if (!store.empty()) variables.push_back("ORVANE_REGISTRY=" + store);
+  return variables;
+}
+
 }  // namespace
 
-bool CFollowerFleet::Start(int count, const char* mode) {
+bool CFollowerFleet::Start(int count, const char* mode,
+                           const std::function<std::string(int)>& store) {
   Stop();
   const std::string program = FollowerPath();
   for (int i = 0; i < count; ++i) {
+    std::vector<std::string> variables = Environment(store ? store(i) : "");
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(&variable[0]);
+    envp.push_back(nullptr);
     int input[2];
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0) break;
@@ -48,7 +63,7 @@ bool CFollowerFleet::Start(int count, const char* mode) {
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(mode), nullptr};
     SFollower follower;
     const int spawned =
-        posix_spawn(&follower.pid, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn(&follower.pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);

@@ -16,8 +16,10 @@ class CFollowerFleet {
   CFollowerFleet& operator=(const CFollowerFleet&) = delete;
 
   // Starts count followers in mode ("follow" or "idle") and waits until each has printed
-  // its "ready" line, which Ready() then holds. False (and no fleet) on failure.
-  bool Start(int count, const char* mode);
+  // its "ready" line, which Ready() then holds. False (and no fleet) on failure. store, when
+  // given, names the ORVANE_REGISTRY of each follower (a machine of its own).
+  bool Start(int count, const char* mode,
+             const std::function<std::string(int follower)>& store = nullptr);
   // Closes their stdin and waits for them to end.
   void Stop();
 

@@ -78,14 +78,36 @@ bool CHttpExchange::Post(const std::string& url, const std::string& body, const 
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  const bool answered = Perform(timeoutMs, answer, problem);
+  curl_slist_free_all(headers);
+  m_bytes += static_cast<long long>(body.size());
+  return answered;
+}
+
+bool CHttpExchange::Get(const std::string& url, long timeoutMs, SHttpAnswer& answer,
+                        std::string& problem) {
+  CURL* curl = static_cast<CURL*>(m_curl);
+  answer = SHttpAnswer();
+  if (curl == nullptr) {
+    problem = "cannot start an HTTP client";
+    return false;
+  }
+  curl_easy_reset(curl);
+  PrepareHandle(curl, m_connection);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  return Perform(timeoutMs, answer, problem);
+}
+
+bool CHttpExchange::Perform(long timeoutMs, SHttpAnswer& answer, std::string& problem) {
+  CURL* curl = static_cast<CURL*>(m_curl);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
   char error[CURL_ERROR_SIZE] = "";
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   const CURLcode rc = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
-  m_bytes += static_cast<long long>(body.size() + answer.body.size());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  m_bytes += static_cast<long long>(answer.body.size());
   if (rc != CURLE_OK) {
     problem = *error != '\0' ? error : curl_easy_strerror(rc);
     return false;

@@ -24,10 +24,15 @@ class CHttpExchange {
   bool Post(const std::string& url, const std::string& body, const std::string& token,
             long timeoutMs, SHttpAnswer& answer, std::string& problem);
 
+  // A GET, as of etcd's /metrics.
+  bool Get(const std::string& url, long timeoutMs, SHttpAnswer& answer, std::string& problem);
+
   // What the requests so far carried, both ways, in bytes.
   long long BytesMoved() const { return m_bytes; }
 
  private:
+  bool Perform(long timeoutMs, SHttpAnswer& answer, std::string& problem);
+
   void* m_curl;
   SEtcdConnection m_connection;
   long long m_bytes = 0;
