@@ -22,11 +22,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <limits.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -166,10 +166,10 @@ class CBenchFleet {
       std::error_code failed;
       std::filesystem::copy_file(store, Store(i), failed);
       m_followers.push_back(std::make_unique<CSpawned>());
-      if (failed ||
-          !m_followers.back()->Start({Beside("orvane-fleetd"), "--endpoints", m_cluster->Endpoints(),
-                                      "--machine", machine, "--status-ttl", "30"},
-                                     {{"ORVANE_REGISTRY", Store(i)}}, "/dev/null")) {
+      if (failed || !m_followers.back()->Start(
+                        {Beside("orvane-fleetd"), "--endpoints", m_cluster->Endpoints(),
+                         "--machine", machine, "--status-ttl", "30"},
+                        {{"ORVANE_REGISTRY", Store(i)}}, "/dev/null")) {
         problem = "a follower did not start";
         return false;
       }
@@ -312,7 +312,8 @@ void BM_FleetIdle(benchmark::State& state) {
     const double wallS =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const SEtcdLoad loadAfter = fleet.Load();
-    const double cpuS = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double cpuS =
+        static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
     state.counters["core_percent"] = 100.0 * cpuS / wallS;
     state.counters["cpu_ms_per_follower_min"] = cpuS * 1000 / machines / (wallS / 60);
     state.counters["requests_per_follower_min"] =
@@ -331,8 +332,12 @@ BENCHMARK(BM_FleetFollow)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FleetIdle)->ArgName("machines")->Arg(20)->Iterations(1)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_FleetIdle)
+    ->ArgName("machines")
+    ->Arg(20)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 
