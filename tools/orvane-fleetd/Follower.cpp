@@ -179,7 +179,8 @@ void CFollower::Take(const etcd::SWatchResponse& response) {
     const long long revision = events[first].kv.modRevision;
     size_t end = first;
     while (end < events.size() && events[end].kv.modRevision == revision) ++end;
-    const std::vector<etcd::SWatchEvent> group(events.begin() + first, events.begin() + end);
+    std::vector<etcd::SWatchEvent> group;
+    for (size_t i = first; i < end; ++i) group.push_back(events[i]);
     if (m_view.Take(group, revision)) Apply(revision);
     first = end;
   }
