@@ -60,6 +60,12 @@ std::string OpenErrorText(int error) {
     case ELOOP:
       return "a symbolic link that is not followed (it or its target belongs to another user, "
              "or other users may change its folder)";
+    case EMLINK:
+      return "a file with more than one link, which another user could have made (a hard link "
+             "is written only when it is the program user's, in a folder no other user may change)";
+    case EEXIST:
+      return "a file of another user in a folder that other users may change, which they could "
+             "have put there";
     default: return std::strerror(error);
   }
 }

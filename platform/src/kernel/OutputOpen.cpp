@@ -81,6 +81,25 @@ bool OthersMayChange(int folder) {
 
 int Refusal(mode_t mode) { return S_ISDIR(mode) ? EISDIR : ENXIO; }
 
+// CheckOpened's answer when the name no longer leads to the file opened: a link removed
+// between the open and the count would hide itself from it, so the name is looked at again.
+constexpr int kLookAgain = -1;
+
+// Whether another user could have put the file opened at name in folder there for the
+// process to write: a hard link to a file they may not write themselves, or a file of
+// their own. 0 when not, else the errno of the refusal.
+int PlacedByAnother(int folder, const std::string& name, const struct stat& file) {
+  const bool open = OthersMayChange(folder);
+  if (file.st_nlink > 1 && (open || file.st_uid != geteuid())) return EMLINK;
+  if (!open) return 0;
+  if (!Trusted(file.st_uid)) return EEXIST;
+  struct stat named;
+  if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_dev != file.st_dev || named.st_ino != file.st_ino)
+    return kLookAgain;
+  return 0;
+}
+
 // Where the link name in folder leads, when it may be followed; false with errno otherwise.
 // The link is held open while it is checked and read, so what is read is what was checked.
 bool ReadTrustedLink(int folder, const std::string& name, std::string& target) {
@@ -97,6 +116,16 @@ bool ReadTrustedLink(int folder, const std::string& name, std::string& target) {
   if (static_cast<size_t>(length) == sizeof buffer) return Refuse(ENAMETOOLONG);
   target.assign(buffer, static_cast<size_t>(length));
   return true;
+}
+
+// What was opened, not what was looked at (a name may have changed in between): 0 when fd,
+// opened at name in folder, may be written, else the errno of the refusal.
+int CheckOpened(int folder, const std::string& name, int fd, bool followed) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return Refusal(info.st_mode);
+  if (followed && !Trusted(info.st_uid)) return ELOOP;
+  return PlacedByAnother(folder, name, info);
 }
 
 // Resolves path one name at a time from a folder descriptor, as the kernel would, but
@@ -143,12 +172,18 @@ int OpenWalking(const char* path, bool* followed) {
     }
     // Refused unopened: opening a device or a FIFO may act on it.
     if (!S_ISREG(info.st_mode)) return Fail(Refusal(info.st_mode));
-    const int fd = OpenAt(folder.Get(), name.c_str(), kFileFlags);
-    if (fd < 0 && errno == ELOOP) {
+    CDescriptor file(OpenAt(folder.Get(), name.c_str(), kFileFlags));
+    if (file.Get() < 0 && errno == ELOOP) {
       ++steps;
       continue;
     }
-    return fd;
+    if (file.Get() < 0) return -1;
+    const int refusal = CheckOpened(folder.Get(), name, file.Get(), *followed);
+    if (refusal == kLookAgain) {
+      ++steps;
+      continue;
+    }
+    return refusal == 0 ? file.Release() : Fail(refusal);
   }
   return Fail(ELOOP);
 }
@@ -159,11 +194,7 @@ int OpenOutputFile(const char* path, bool truncate) {
   if (path == nullptr || *path == '\0') return Fail(ENOENT);
   bool followed = false;
   CDescriptor file(OpenWalking(path, &followed));
-  struct stat info;
-  if (file.Get() < 0 || fstat(file.Get(), &info) != 0) return -1;
-  // What was opened, not what was looked at: a name may have changed in between.
-  if (!S_ISREG(info.st_mode)) return Fail(Refusal(info.st_mode));
-  if (followed && !Trusted(info.st_uid)) return Fail(ELOOP);
+  if (file.Get() < 0) return -1;
   // Emptied only now, so that a file refused is left as it was.
   if (truncate && ftruncate(file.Get(), 0) != 0) return -1;
   return file.Release();

@@ -16,9 +16,14 @@ typedef int ORVANE_OUTPUT;
 // file: a folder, FIFO, socket or device is refused, unopened. Follows a symbolic link only
 // where it and the file it leads to belong to the process's effective user or to root, and,
 // in a root process, only in a folder no other user can change; every link on the way is
-// held to that, whatever the system's fs.protected_symlinks says. ORVANE_NO_OUTPUT and the
-// last error on failure, errno then set for messages that name the cause: the system open's,
-// or EISDIR for a folder, ENXIO for a FIFO, socket or device, ELOOP for a link not followed.
+// held to that, whatever the system's fs.protected_symlinks says. Takes no file that another
+// user could have put there for it, whatever fs.protected_hardlinks says: one with more than
+// one link, unless it is the process's user's in a folder that only that user or root may
+// change, nor another user's (but root's) in a folder that others may change. A file refused
+// is neither written nor emptied. ORVANE_NO_OUTPUT and the last error on failure, errno then
+// set for messages that name the cause: the system open's, or EISDIR for a folder, ENXIO for
+// a FIFO, socket or device, ELOOP for a link not followed, EMLINK for a file with more than
+// one link, EEXIST for another user's file in a folder that others may change.
 WINBASEAPI ORVANE_OUTPUT WINAPI OrvaneOpenOutputFile(LPCSTR path, BOOL truncate);
 WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output);
 // Empties the file that output has open; FALSE and the last error when it cannot.
