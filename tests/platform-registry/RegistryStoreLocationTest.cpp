@@ -1,5 +1,5 @@
-// Where the store is and who may change it: the modes of what the platform makes, what a
-// process running as root refuses, and the variables a setuid program ignores.
+// Where the store is and who may change it: the modes of what the platform makes, the stores
+// a process refuses, and the variables a setuid program ignores.
 #include <gtest/gtest.h>
 #include <orvane/platform/RegistryStoreInfo.h>
 #include <orvane/platform/registry.h>
@@ -175,6 +175,65 @@ TEST_F(RegistryStoreLocationTest, RootRefusesAStoreAnotherUserCanChange) {
   }
   UseStore(m_store.Path());
   ASSERT_TRUE(Exists(HKEY_LOCAL_MACHINE, "Software"));
+}
+
+// The same rule for a process of nobody's: a store of its own, or root's, serves it; one
+// that daemon owns or may write, or whose -wal file daemon owns, is refused.
+TEST_F(RegistryStoreLocationTest, EveryUserRefusesAStoreAnotherUserCanChange) {
+  if (!CanRunAsAnotherUser()) GTEST_SKIP() << "needs root to run as another user";
+  constexpr uid_t kDaemon = 1;
+  ASSERT_EQ(chmod(m_store.Directory().c_str(), 0755), 0);
+  // A store of root's in a folder of its own, given to owner with its folder.
+  const auto made = [&](const std::string& name, uid_t owner) {
+    const std::string folder = m_store.File(name);
+    const std::string path = folder + "/registry.db";
+    EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+    UseStore(path);
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Kept"));
+    UseStore(m_store.Path());
+    Exists(HKEY_LOCAL_MACHINE, "Software");
+    for (const std::string& part : {folder, path, path + "-wal", path + "-shm"})
+      EXPECT_EQ(chown(part.c_str(), owner, owner), 0) << part;
+    return path;
+  };
+  const struct {
+    const char* label;
+    std::string path;
+    std::string reason;  // part of the refusal; "" when the store is used
+  } rows[] = {
+      {"its own", made("own", kNobody), ""},
+      {"root's", made("roots", 0), ""},
+      {"daemon's", made("daemons", kDaemon), "daemons belongs to user 1"},
+      {"its own, writable by all",
+       [&] {
+         const std::string path = made("open", kNobody);
+         chmod(path.c_str(), 0666);
+         return path;
+       }(),
+       "registry.db is writable by all users"},
+      {"its own, with daemon's -wal file",
+       [&] {
+         const std::string path = made("planted-wal", kNobody);
+         chown((path + "-wal").c_str(), kDaemon, kDaemon);
+         return path;
+       }(),
+       "registry.db-wal belongs to user 1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    UseStore(row.path);
+    const child::Outcome outcome = RunAsNobody([&]() -> std::string {
+      HKEY key = nullptr;
+      const LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Kept", 0, KEY_READ, &key);
+      RegCloseKey(key);
+      if (row.reason.empty())
+        return rc == ERROR_SUCCESS && Refusal().empty() ? "" : "refused: " + Refusal();
+      if (rc != ERROR_CANTREAD) return "open: " + std::to_string(rc);
+      return Refusal().find(row.reason) != std::string::npos ? "" : "refusal: " + Refusal();
+    });
+    EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
+  }
+  UseStore(m_store.Path());
 }
 
 TEST_F(RegistryStoreLocationTest, AnotherUserUsesAStoreOfTheirOwn) {

@@ -66,7 +66,8 @@ std::string RefusedStore() {
   const std::string reason = RegistryStoreRefusal();
   if (reason.empty()) return "The registry store cannot be read.";
   return "The registry store is refused: " + reason +
-         ". A process running as root uses only a store that no other user can change.";
+         ". A process uses only a store that no user but root and its own can change; a store "
+         "that users share is root's.";
 }
 
 std::string Describe(LONG code) {

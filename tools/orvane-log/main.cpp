@@ -9,8 +9,10 @@
 #include <iostream>
 #include <string>
 
+#include <orvane/platform/RegistryStoreInfo.h>
 #include <orvane/platform/kernel.h>
 
+#include "ErrorText.h"
 #include "LogOptions.h"
 #include "LoggerClient.h"
 #include "StoreFile.h"
@@ -57,6 +59,9 @@ void ReportOpenFailure(HRESULT hr) {
     message = "Orvane is registered, but its library cannot be loaded (error " + HexResult(hr) +
               "; moved or deleted?): run orvane-regsvr " + ServerLibraryPath() +
               "\n(registration read from " + StoreDescription() + ")";
+  } else if (hr == REGDB_E_READREGDB && !RegistryStoreRefusal().empty()) {
+    message =
+        regtool::RefusedStore() + " (error " + HexResult(hr) + "; " + StoreDescription() + ")";
   } else if (hr == REGDB_E_READREGDB) {
     message =
         "The registry store cannot be read (error " + HexResult(hr) + "): " + StoreDescription();

@@ -66,7 +66,7 @@ class CRegistryStore {
   CRegistryHandleTable& Handles() { return m_handles; }
   uint64_t InstanceId() const { return m_instance; }
   const std::string& Path() const { return m_path; }
-  // Why a process running as root refused the store at its last open; empty when it did not.
+  // Why the process refused the store at its last open; empty when it did not.
   const std::string& Refusal() const { return m_refusal; }
 
   LONG KeyExists(int64_t id, bool& exists);
@@ -148,7 +148,7 @@ class CRegistryStore {
 
   sqlite3* m_db = nullptr;
   std::string m_path;
-  std::string m_file;  // the path opened: m_path with its links resolved, for root
+  std::string m_file;  // the path opened: m_path with its links resolved
   std::string m_refusal;
   // An O_PATH descriptor of the open file: it keeps the inode from being reused, so a
   // recreated file always differs from ours, and closing it never drops SQLite's locks.

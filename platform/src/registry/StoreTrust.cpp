@@ -10,13 +10,15 @@ namespace orvane_registry {
 
 namespace {
 
-constexpr uid_t kRoot = 0;
+// The users whose files and folders a process trusts: root and its own effective user.
+bool TrustedOwner(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
 std::string Owner(const struct stat& info) { return "user " + std::to_string(info.st_uid); }
 
-// Why a folder (ownFolder: the store's own) or file is not root's alone; empty when it is.
+// Why another user than root and the process's own could change a folder (ownFolder: the
+// store's own) or file; empty when none could.
 std::string Untrusted(const std::string& path, const struct stat& info, bool ownFolder) {
-  if (info.st_uid != kRoot) return path + " belongs to " + Owner(info);
+  if (!TrustedOwner(info.st_uid)) return path + " belongs to " + Owner(info);
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return std::string();
   if (S_ISDIR(info.st_mode) && !ownFolder && (info.st_mode & S_ISVTX)) return std::string();
   return path +
@@ -71,14 +73,13 @@ LONG CheckFolders(std::string existing, bool own, std::string& reason) {
 LONG CheckStoreTrust(const std::string& path, std::string& openPath, std::string& reason) {
   openPath = path;
   reason.clear();
-  if (geteuid() != kRoot) return ERROR_SUCCESS;
   const size_t cut = path.rfind('/');
   const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   std::string folder;
   std::string existing;
   if (!ResolveFolder(cut == std::string::npos ? "." : Parent(path), folder, existing))
     return ERROR_SUCCESS;
-  // A link as the store itself is followed: its target is what must be root's.
+  // A link as the store itself is followed: its target is what must be trusted.
   std::string file = Join(folder, name);
   if (char* target = realpath(file.c_str(), nullptr)) {
     file = target;

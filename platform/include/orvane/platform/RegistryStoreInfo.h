@@ -1,4 +1,4 @@
-// Which file the registry functions use, and why a process running as root refused it, for
+// Which file the registry functions use, and why the process refused it, for
 // tools that explain a failure to an operator. Not Windows APIs.
 //
 // Both copy a string as GetEnvironmentVariableA does: with room, the string and its
@@ -12,7 +12,7 @@
 // folder); 0 when none can be found.
 WINBASEAPI DWORD WINAPI OrvaneRegGetStorePath(LPSTR lpBuffer, DWORD nSize);
 // After a call failed with ERROR_CANTREAD: which file or folder another user owns or can
-// write (a process running as root uses only a store that only root can change). 0 when
+// write (a process uses only a store that no user but root and its own can change). 0 when
 // the last open refused nothing.
 WINBASEAPI DWORD WINAPI OrvaneRegGetStoreRefusal(LPSTR lpBuffer, DWORD nSize);
 
