@@ -1,13 +1,13 @@
-// What keeps a caller's text or name from ending a line early or driving a terminal: CR, LF,
-// the other C0 controls but tab, DEL, and the C1 controls in their UTF-8 form (C2 80..C2 9F)
-// are written as visible escapes ("\n", "\r", "\x1b", "\xc2\x9b"). Every other byte, a
-// backslash included, stays as it is, so a line without such bytes is written unchanged.
+// What keeps a caller's text or name from ending a line early or driving a terminal, fast:
+// the rule of ControlEscapeRule.h (which the tools follow too), scanned sixteen bytes at a
+// time.
 #pragma once
 
 #include <cstddef>
 
-// The longest escape: the eight characters of "\xc2\x9b".
-constexpr size_t kMaxEscape = 8;
+#include "controlescape/ControlEscapeRule.h"
+
+using controlescape::kMaxEscape;
 
 // The offset of the first byte to escape, or length when there is none: the common case,
 // scanned sixteen bytes at a time.

@@ -149,12 +149,26 @@ TEST_F(StatusTest, AProcessStartedDuringARaiseAppliesItAndClearEndsIt) {
 TEST_F(StatusTest, NamesFromARecordNeverReachTheTerminalAsControlCharacters) {
   settings::SetDword(kRoot, "OutputLoggerType", 0);
   settings::CreateKey(kRoot + "\\Applications Settings");
-  RunningLog evil({"-a", "Evil\x1b]0;owned\x07", "-m", "m\x1b[2J", "-l", "Error"},
-                  File("evil.out"));
+  // OSC, CSI and ST in their C0 and their C1 (UTF-8) forms, from another user's process.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chmod(m_store.Store().Directory().c_str(), 0755), 0);
+  }
+  RunningLog evil({"-a",
+                   "Evil\x1b]0;owned\x07\xc2\x9d"
+                   "0;again\xc2\x9c",
+                   "-m",
+                   "m\x1b[2J\xc2\x9b"
+                   "2J",
+                   "-l", "Error"},
+                  File("evil.out"), root ? "nobody" : "");
   std::string out;
   ASSERT_TRUE(Eventually([&] { return !BlockOf(out = Status(), evil.Pid()).empty(); })) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
-  EXPECT_NE(BlockOf(out, evil.Pid()).find("): Evil\\x1B]0;owned\\x07\n  modules      m\\x1B[2J "),
+  EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos);
+  EXPECT_NE(BlockOf(out, evil.Pid())
+                .find("): Evil\\x1b]0;owned\\x07\\xc2\\x9d0;again\\xc2\\x9c\n"
+                      "  modules      m\\x1b[2J\\xc2\\x9b2J "),
             std::string::npos)
       << out;
 }

@@ -50,8 +50,8 @@ TEST_F(RegExportNamesTest, AwkwardNamesComeBackExactlyOrAreRefusedAtExport) {
       {"K", "line\nbreak", "value \"line\\nbreak\": the value name holds a line break"},
       {"K", "cr\rname", "value \"cr\\rname\": the value name holds a line break"},
       {"line\nkey", "v", "\\Odd\\line\\nkey\": the key name holds a line break"},
-      {"K", "caf\xe9", "value \"caf\\xE9\": the value name is not valid UTF-8"},
-      {"caf\xe9", "v", "\\Odd\\caf\\xE9\": the key name is not valid UTF-8"},
+      {"K", "caf\xe9", "value \"caf\\xe9\": the value name is not valid UTF-8"},
+      {"caf\xe9", "v", "\\Odd\\caf\\xe9\": the key name is not valid UTF-8"},
   };
   const std::string file = m_store.File("odd.reg");
   for (const auto& c : cases) {

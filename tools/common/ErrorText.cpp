@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "TextEncoding.h"
+#include "controlescape/ControlEscapeRule.h"
 
 namespace regtool {
 
@@ -65,7 +66,7 @@ const char* KnownText(HRESULT result) {
 std::string RefusedStore() {
   const std::string reason = RegistryStoreRefusal();
   if (reason.empty()) return "The registry store cannot be read.";
-  return "The registry store is refused: " + reason +
+  return "The registry store is refused: " + Printable(reason) +
          ". A process uses only a store that no user but root and its own can change; a store "
          "that users share is root's.";
 }
@@ -89,27 +90,27 @@ std::string ResultText(HRESULT result) {
   return text == nullptr ? code : std::string(code) + " (" + text + ")";
 }
 
-std::string Printable(const std::string& name) {
+std::string Printable(const std::string& text) {
   std::string out;
-  for (size_t at = 0; at < name.size();) {
-    const size_t length = regfile::Utf8SequenceLength(name, at);
-    const unsigned char c = static_cast<unsigned char>(name[at]);
-    if (length > 1 || (length == 1 && c >= 0x20 && c != 0x7f)) {
-      out.append(name, at, length);
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    size_t consumed = controlescape::EscapedBytesAt(bytes, at, text.size());
+    if (consumed != 0) {
+      char escape[controlescape::kMaxEscape];
+      out.append(escape,
+                 controlescape::WriteEscape(&text[at], text.size() - at, escape, &consumed));
+      at += consumed;
+      continue;
+    }
+    const size_t length = regfile::Utf8SequenceLength(text, at);
+    if (length != 0) {
+      out.append(text, at, length);
       at += length;
       continue;
     }
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      out += escape;
-    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02x", bytes[at]);
+    out += escape;
     ++at;
   }
   return out;

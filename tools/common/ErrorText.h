@@ -15,8 +15,10 @@ std::string ResultText(HRESULT result);
 // Why this process does not use the store, for ERROR_CANTREAD.
 std::string RefusedStore();
 
-// A name as one line of a message: line breaks, other control characters and bytes that
-// are not UTF-8 become \n, \r, \t or \xHH.
-std::string Printable(const std::string& name);
+// A name, text or value as the tools print it: within one line, and unable to drive a
+// terminal. The rule of file lines (ControlEscapeRule.h: "\n", "\r", "\x1b", "\xc2\x9b"
+// for line breaks, the other C0 controls but tab, DEL and C1 controls in UTF-8), and a byte
+// that is not UTF-8 as "\xe9", which a terminal could not show.
+std::string Printable(const std::string& text);
 
 }  // namespace regtool

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "ErrorText.h"
+
 namespace toolstore {
 
 // The platform's own answer, so that the tools name the file its registry functions open.
@@ -18,7 +20,8 @@ std::string StorePath() {
 
 std::string StoreName() {
   const std::string path = StorePath();
-  return path.empty() ? "the default store (no home folder: set ORVANE_REGISTRY)" : path;
+  return path.empty() ? "the default store (no home folder: set ORVANE_REGISTRY)"
+                      : regtool::Printable(path);
 }
 
 bool StoreExists(const std::string& path) {
@@ -30,7 +33,8 @@ std::string StoreDescription(const std::string& path) {
   if (path.empty()) return "no store (set ORVANE_REGISTRY)";
   const char* variable = std::getenv("ORVANE_REGISTRY");
   const bool named = variable != nullptr && *variable != '\0';
-  return "the store " + path + (named ? "" : " (the default; ORVANE_REGISTRY names another)");
+  return "the store " + regtool::Printable(path) +
+         (named ? "" : " (the default; ORVANE_REGISTRY names another)");
 }
 
 }  // namespace toolstore

@@ -88,9 +88,10 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
   toolsettings::BuildFileTree(operations, wanted);
   toolsettings::SCheckContext context;
   context.now = toolsettings::SecondsNow();
+  const std::string shownFile = regtool::Printable(file);
   for (const toolsettings::SFinding& finding : toolsettings::CheckTree(wanted, context))
-    m_err << "orvane-ctl: warning: " << file << ":" << finding.line << ": " << finding.key << ": "
-          << finding.message << "\n";
+    m_err << "orvane-ctl: warning: " << shownFile << ":" << finding.line << ": "
+          << regtool::Printable(finding.key) << ": " << regtool::Printable(finding.message) << "\n";
 
   STreeWrite write;
   const LONG rc = WriteTrees(wanted, trees, dryRun, write);
@@ -98,7 +99,7 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
   const bool changing = rc == ERROR_SUCCESS || write.step >= STreeWrite::kChange;
   const size_t shown =
       write.step == STreeWrite::kChange && rc != ERROR_SUCCESS ? write.failed + 1 : changes.size();
-  for (size_t i = 0; changing && i < shown; ++i) m_out << DescribeChange(changes[i]) << "\n";
+  for (size_t i = 0; changing && i < shown; ++i) m_out << regtool::Printable(DescribeChange(changes[i])) << "\n";
   if (rc != ERROR_SUCCESS) {
     const std::string where = toolstore::StoreDescription(store);
     if (write.step == STreeWrite::kRead)
@@ -111,15 +112,15 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
   const std::string count =
       std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes");
   if (changes.empty()) {
-    m_out << "Nothing changed: " << toolstore::StoreDescription(store) << " is as " << file
+    m_out << "Nothing changed: " << toolstore::StoreDescription(store) << " is as " << shownFile
           << " says.\n";
     return kFine;
   }
   if (dryRun) {
-    m_out << count << " would make " << toolstore::StoreDescription(store) << " as " << file
+    m_out << count << " would make " << toolstore::StoreDescription(store) << " as " << shownFile
           << " says (--dry-run: nothing changed).\n";
   } else {
-    m_out << count << " made " << toolstore::StoreDescription(store) << " as " << file
+    m_out << count << " made " << toolstore::StoreDescription(store) << " as " << shownFile
           << " says.\n";
   }
   return kChanged;

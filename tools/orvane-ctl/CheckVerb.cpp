@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "ErrorText.h"
 #include "RegFileTree.h"
 #include "RunningProcesses.h"
 #include "SettingsCheck.h"
@@ -48,7 +49,7 @@ int CCheckVerb::CheckStore() {
   const std::vector<toolsettings::SFinding> findings =
       toolsettings::CheckTree(view.Machine(), context);
   for (const toolsettings::SFinding& finding : findings)
-    m_out << finding.key << ": " << finding.message << "\n";
+    m_out << regtool::Printable(finding.key) << ": " << regtool::Printable(finding.message) << "\n";
   const std::string store = toolstore::StoreDescription(view.StorePath());
   if (findings.empty()) {
     m_out << "No findings in " << store << ".\n";
@@ -70,13 +71,15 @@ int CCheckVerb::CheckFile(const std::string& path) {
   // A file may add to what the store holds: what it lacks is no finding.
   context.reportMissing = false;
   const std::vector<toolsettings::SFinding> findings = toolsettings::CheckTree(machine, context);
+  const std::string shown = regtool::Printable(path);
   for (const toolsettings::SFinding& finding : findings)
-    m_out << path << ":" << finding.line << ": " << finding.key << ": " << finding.message << "\n";
+    m_out << shown << ":" << finding.line << ": " << regtool::Printable(finding.key) << ": "
+          << regtool::Printable(finding.message) << "\n";
   if (findings.empty()) {
-    m_out << "No findings in " << path << ".\n";
+    m_out << "No findings in " << shown << ".\n";
     return kFine;
   }
-  m_out << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in " << path
+  m_out << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in " << shown
         << ".\n";
   return kFinding;
 }

@@ -55,11 +55,12 @@ int CClearVerb::Run(const CCtlArguments& arguments) {
   if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
     return Fail("cannot change " + shownKey + inStore + ": " + regtool::Describe(rc));
   if (!removed) {
-    m_out << target.Shown() << " has no temporary level at " << shownKey << inStore
-          << ": nothing changed.\n";
+    m_out << regtool::Printable(target.Shown()) << " has no temporary level at "
+          << regtool::Printable(shownKey) << inStore << ": nothing changed.\n";
     return kFine;
   }
-  m_out << target.Shown() << ": the temporary level is gone from " << shownKey << inStore << ".\n";
+  m_out << regtool::Printable(target.Shown()) << ": the temporary level is gone from "
+        << regtool::Printable(shownKey) << inStore << ".\n";
   return kFine;
 }
 

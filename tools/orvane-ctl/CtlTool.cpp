@@ -7,6 +7,7 @@
 #include "ApplyVerb.h"
 #include "CheckVerb.h"
 #include "ClearVerb.h"
+#include "ErrorText.h"
 #include "ExplainVerb.h"
 #include "FleetVerb.h"
 #include "RaiseVerb.h"
@@ -88,11 +89,11 @@ int CCtlTool::Run(const std::vector<std::string>& args) {
     } else {
       return verb->Run(arguments);
     }
-    m_err << "orvane-ctl " << syntax.verb << ": " << problem << "\n";
+    m_err << "orvane-ctl " << syntax.verb << ": " << regtool::Printable(problem) << "\n";
     VerbUsage(m_err, *verb);
     return kUsage;
   }
-  m_err << "orvane-ctl: unknown verb \"" << args[0] << "\"\n";
+  m_err << "orvane-ctl: unknown verb \"" << regtool::Printable(args[0]) << "\"\n";
   Usage(m_err);
   return kUsage;
 }

@@ -2,16 +2,18 @@
 
 #include <ostream>
 
+#include "ErrorText.h"
+
 namespace ctl {
 
 int CCtlVerb::Fail(const std::string& message) {
-  m_err << "orvane-ctl: " << message << std::endl;
+  m_err << "orvane-ctl: " << regtool::Printable(message) << std::endl;
   return kFinding;
 }
 
 int CCtlVerb::Usage(const std::string& message) {
-  m_err << "orvane-ctl: " << message << " (see orvane-ctl " << Syntax().verb << " --help)"
-        << std::endl;
+  m_err << "orvane-ctl: " << regtool::Printable(message) << " (see orvane-ctl " << Syntax().verb
+        << " --help)" << std::endl;
   return kUsage;
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <ostream>
 
+#include "ErrorText.h"
 #include "FileAccess.h"
 #include "KeyPlace.h"
 #include "LevelArgument.h"
@@ -43,7 +44,7 @@ const SVerbSyntax kSyntax = {
 std::string OnOff(bool on) { return on ? "on" : "off"; }
 
 std::string SourceText(const toolsettings::SSource& source) {
-  return source.IsDefault() ? "default" : source.key + ", " + source.name;
+  return source.IsDefault() ? "default" : regtool::Printable(source.key + ", " + source.name);
 }
 
 // A finding about a key this application's loads read.
@@ -71,12 +72,13 @@ const SVerbSyntax& CExplainVerb::Syntax() const { return kSyntax; }
 
 void CExplainVerb::Line(const std::string& label, const std::string& value,
                         const std::string& source) {
-  std::string line = "  " + label;
+  using regtool::Printable;
+  std::string line = "  " + Printable(label);
   line.resize(std::max<size_t>(line.size() + 1, 26), ' ');
-  line += value;
+  line += Printable(value);
   if (!source.empty()) {
     line.resize(std::max<size_t>(line.size() + 2, 52), ' ');
-    line += source;
+    line += Printable(source);
   }
   m_out << line << "\n";
 }
@@ -110,10 +112,10 @@ int CExplainVerb::Run(const CCtlArguments& arguments) {
   const toolsettings::SSetting<int> moduleLevel = model.LevelOf(module, &temporary);
   const std::string who =
       application + (hasModule ? "(" + module + ")" : " (a module without a key)");
-  m_out << who << " at " << LevelName(level) << " (" << level << "): ";
+  m_out << regtool::Printable(who) << " at " << LevelName(level) << " (" << level << "): ";
   bool written = false;
   if (!view.Orvane().Usable()) {
-    m_out << "not written: Orvane's server is " << view.Orvane().Describe()
+    m_out << "not written: Orvane's server is " << regtool::Printable(view.Orvane().Describe())
           << ", so no logger object can be made\n";
   } else if (choice.output == OutputType::None) {
     m_out << "not written: lines go nowhere\n";
@@ -122,9 +124,11 @@ int CExplainVerb::Run(const CCtlArguments& arguments) {
           << SourceText(moduleLevel.source) << ")\n";
   } else {
     written = true;
-    m_out << "written to " << DescribeOutput(choice.output, choice.file) << "\n";
+    m_out << "written to " << regtool::Printable(DescribeOutput(choice.output, choice.file))
+          << "\n";
   }
-  if (view.Orvane().Usable() && !choice.why.empty()) m_out << "  because " << choice.why << "\n";
+  if (view.Orvane().Usable() && !choice.why.empty())
+    m_out << "  because " << regtool::Printable(choice.why) << "\n";
 
   Details(view, model, application, module, hasModule, user, environment);
 
@@ -140,7 +144,8 @@ int CExplainVerb::Run(const CCtlArguments& arguments) {
       findings.push_back(finding);
   if (!findings.empty()) m_out << "findings:\n";
   for (const toolsettings::SFinding& finding : findings)
-    m_out << "  " << finding.key << ": " << finding.message << "\n";
+    m_out << "  " << regtool::Printable(finding.key) << ": " << regtool::Printable(finding.message)
+          << "\n";
   return written && choice.why.empty() && findings.empty() ? kFine : kFinding;
 }
 

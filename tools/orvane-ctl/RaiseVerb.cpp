@@ -92,21 +92,24 @@ int CRaiseVerb::Run(const CCtlArguments& arguments) {
   if (rc != ERROR_SUCCESS)
     return Fail("cannot change " + shownKey + inStore + ": " + regtool::Describe(rc));
 
+  using regtool::Printable;
   for (const std::string& path : made)
-    m_out << "Made the key " << toolsettings::ShownKey(path) << ".\n";
-  m_out << target.Shown() << ": level " << level << " (" << LevelName(level) << ") until "
-        << toolsettings::UtcText(until) << ", at " << shownKey << inStore << ".\n";
+    m_out << "Made the key " << Printable(toolsettings::ShownKey(path)) << ".\n";
+  m_out << Printable(target.Shown()) << ": level " << level << " (" << LevelName(level)
+        << ") until " << toolsettings::UtcText(until) << ", at " << Printable(shownKey) << inStore
+        << ".\n";
   std::vector<SRunningProcess> processes;
   size_t following = 0;
   if (ListRunningProcesses(processes) == ERROR_SUCCESS)
     for (const SRunningProcess& process : processes)
       following += toolsettings::SameName(process.status.application, target.application) ? 1 : 0;
   if (following == 0)
-    m_out << "No process of " << target.application
+    m_out << "No process of " << Printable(target.application)
           << " runs now; one that starts before the end applies it.\n";
   else
     m_out << following << (following == 1 ? " running process of " : " running processes of ")
-          << target.application << " follow" << (following == 1 ? "s" : "") << " it now.\n";
+          << Printable(target.application) << " follow" << (following == 1 ? "s" : "")
+          << " it now.\n";
   return kFine;
 }
 

@@ -43,7 +43,7 @@ LONG DeleteValues(HKEY root, const std::string& subkey, const CRegArguments& arg
 CDeleteVerb::CDeleteVerb(CToolOutput& output) : CRegVerb(output, kSyntax) {}
 
 bool CDeleteVerb::Confirm(const std::string& question) {
-  m_output.Out() << question << " (Yes/No)? " << std::flush;
+  m_output.Out() << Printable(question) << " (Yes/No)? " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
   return strcasecmp(answer.c_str(), "y") == 0 || strcasecmp(answer.c_str(), "yes") == 0;

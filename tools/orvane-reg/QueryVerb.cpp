@@ -24,8 +24,8 @@ const SVerbSyntax kSyntax = {
     "            value, and how many there are (exit status 1 for none)\n"};
 
 std::string ValueLine(const SValueData& value) {
-  return "    " + (value.name.empty() ? std::string("(Default)") : value.name) + "    " +
-         TypeName(value.type) + "    " + FormatData(value.type, value.data);
+  return "    " + (value.name.empty() ? std::string("(Default)") : Printable(value.name)) + "    " +
+         TypeName(value.type) + "    " + Printable(FormatData(value.type, value.data));
 }
 
 std::string ValueBlock(const std::vector<SValueData>& values) {
@@ -64,11 +64,11 @@ int CQueryVerb::ShowValue(HKEY key, const SKeyArgument& where, const std::string
   const LONG rc = ReadValue(key, name, value);
   std::ostream& out = m_output.Out();
   if (rc == ERROR_FILE_NOT_FOUND && isDefault) {
-    out << "\n" << where.shown << "\n    (Default)    REG_SZ    (value not set)\n\n";
+    out << "\n" << Printable(where.shown) << "\n    (Default)    REG_SZ    (value not set)\n\n";
     return 0;
   }
   if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
-  out << "\n" << where.shown << "\n" << ValueLine(value) << "\n\n";
+  out << "\n" << Printable(where.shown) << "\n" << ValueLine(value) << "\n\n";
   return 0;
 }
 
@@ -80,8 +80,9 @@ int CQueryVerb::ShowKey(HKEY key, const SKeyArgument& where) {
   if (rc != ERROR_SUCCESS) return m_output.StoreFail(rc, where.shown);
   std::ostream& out = m_output.Out();
   out << "\n";
-  if (!values.empty()) out << where.shown << "\n" << ValueBlock(values) << "\n";
-  for (const std::string& subkey : subkeys) out << where.shown << "\\" << subkey << "\n";
+  const std::string shown = Printable(where.shown);
+  if (!values.empty()) out << shown << "\n" << ValueBlock(values) << "\n";
+  for (const std::string& subkey : subkeys) out << shown << "\\" << Printable(subkey) << "\n";
   return 0;
 }
 
@@ -100,7 +101,8 @@ int CQueryVerb::ShowTree(HKEY key, const SKeyArgument& where) {
         if (listed != ERROR_SUCCESS) return listed;
         // reg.exe names the key it was asked for only when it has values; every key below it,
         // always.
-        if (depth > 0 || !values.empty()) out << path << "\n" << ValueBlock(values) << "\n";
+        if (depth > 0 || !values.empty())
+          out << Printable(path) << "\n" << ValueBlock(values) << "\n";
         return ERROR_SUCCESS;
       });
   return Finish(rc, tooDeep, where);
@@ -121,7 +123,7 @@ int CQueryVerb::Search(HKEY key, const SKeyArgument& where, const std::string& n
         const LONG read = ReadValue(at, name, value);
         if (read == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
         if (read != ERROR_SUCCESS) return read;
-        out << path << "\n" << ValueLine(value) << "\n\n";
+        out << Printable(path) << "\n" << ValueLine(value) << "\n\n";
         ++matches;
         return ERROR_SUCCESS;
       });

@@ -6,7 +6,7 @@
 namespace regtool {
 
 int CToolOutput::Fail(const std::string& message) {
-  m_err << "ERROR: " << message << std::endl;
+  m_err << "ERROR: " << Printable(message) << std::endl;
   return 1;
 }
 

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   }
   const CReporter reporter(options.silent);
   const char* const exportName = options.unregister ? "DllUnregisterServer" : "DllRegisterServer";
-  const std::string module = "The module \"" + options.path + "\"";
+  const std::string module = "The module \"" + regtool::Printable(options.path) + "\"";
 
   CServerLibrary library(options.path);
   if (!library.IsLoaded()) {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
                      " (store: " + toolstore::StoreName() + ").");
     return kExportFailed;
   }
-  reporter.Success(std::string(exportName) + " in " + options.path +
+  reporter.Success(std::string(exportName) + " in " + regtool::Printable(options.path) +
                    " succeeded (store: " + toolstore::StoreName() + ").");
   return kSucceeded;
 }
