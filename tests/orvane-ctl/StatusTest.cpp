@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+
+#include <orvane/platform/registry.h>
+
 #include "CtlFixture.h"
 #include "support/Files.h"
 #include "support/Settings.h"
@@ -194,6 +198,62 @@ TEST_F(StatusTest, RaiseRefusesWhatCannotTakeEffect) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
   EXPECT_EQ(settings::ReadString(kBilling, "TemporaryLogLevel"), "<no key>");
+}
+
+// TemporaryLogLevelUntil, a REG_DWORD of seconds since 1970, holds ends up to
+// 2106-02-07 06:28:15 UTC: every end before is stored to the second and shown as stored;
+// one after is refused, and the key keeps what it had.
+TEST_F(StatusTest, RaiseStoresEveryEndItsValueHoldsExactlyAndRefusesTheRest) {
+  settings::CreateKey(kRoot + "\\Applications Settings");
+  const long long last = 0xFFFFFFFFLL;
+  const auto stored = [&]() -> long long {
+    HKEY key = nullptr;
+    DWORD until = 0, size = sizeof until;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBilling.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+      return -1;
+    const LONG rc = RegQueryValueExA(key, "TemporaryLogLevelUntil", nullptr, nullptr,
+                                     reinterpret_cast<BYTE*>(&until), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? static_cast<long long>(until) : -1;
+  };
+  const long long left = last - static_cast<long long>(time(nullptr));
+  const struct {
+    std::string duration;
+    long long seconds;
+  } fits[] = {{"90s", 90},
+              {"2h", 7200},
+              {"20000d", 20000LL * 86400},
+              {std::to_string(left / 86400 - 1) + "d", (left / 86400 - 1) * 86400},
+              {std::to_string(left - 60) + "s", left - 60}};
+  for (const auto& c : fits) {
+    SCOPED_TRACE(c.duration);
+    const long long before = time(nullptr);
+    const ProcessResult raised = Ctl({"raise", "Billing", "40", "--for", c.duration});
+    const long long after = time(nullptr);
+    ASSERT_EQ(raised.exitCode, 0) << raised.err;
+    const long long until = stored();
+    EXPECT_GE(until, before + c.seconds);
+    EXPECT_LE(until, after + c.seconds);
+    char shown[40];
+    const time_t at = static_cast<time_t>(until);
+    std::tm parts{};
+    std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M:%S UTC", gmtime_r(&at, &parts));
+    EXPECT_NE(raised.out.find(std::string("until ") + shown + ", at "), std::string::npos)
+        << raised.out;
+  }
+  const long long kept = stored();
+  for (const std::string& duration : {std::string("30000d"), std::to_string(left + 60) + "s",
+                                      std::string("99999999999999999999d")}) {
+    SCOPED_TRACE(duration);
+    const ProcessResult raised = Ctl({"raise", "Billing", "40", "--for", duration});
+    EXPECT_EQ(raised.exitCode, 2);
+    EXPECT_NE(raised.err.find("--for " + duration +
+                              " ends after 2106-02-07 06:28:15 UTC, the last time that "
+                              "TemporaryLogLevelUntil (seconds since 1970, a REG_DWORD) can hold"),
+              std::string::npos)
+        << raised.err;
+    EXPECT_EQ(stored(), kept);
+  }
 }
 
 }  // namespace

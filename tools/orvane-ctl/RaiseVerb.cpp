@@ -30,10 +30,15 @@ const SVerbSyntax kSyntax = {
     "missing. A module's temporary level comes before its application's.\n"
     "\n"
     "  LEVEL            1 to 45, or a name: Error, Warning, Info, Debug_3, ...\n"
-    "  --for DURATION   a number and its unit: 90s, 10m, 2h, 1d\n",
+    "  --for DURATION   a number and its unit: 90s, 10m, 2h, 1d; the end must come by\n"
+    "                   2106-02-07 06:28:15 UTC, the last time its value can hold\n",
     {{"for", true}},
     2,
     2};
+
+// The last second that TemporaryLogLevelUntil, a REG_DWORD of seconds since 1970, can hold:
+// 2106-02-07 06:28:15 UTC.
+constexpr long long kLastUntil = 0xFFFFFFFFLL;
 
 bool KeyExists(const std::string& path) {
   regtool::CRegKey key;
@@ -62,9 +67,14 @@ int CRaiseVerb::Run(const CCtlArguments& arguments) {
   if (!ParseDuration(arguments.Value("for"), seconds))
     return Usage("\"" + arguments.Value("for") +
                  "\" is no duration (a number and s, m, h or d: 90s, 10m, 2h)");
+  const long long now = toolsettings::SecondsNow();
+  if (seconds > kLastUntil - now)
+    return Usage("--for " + arguments.Value("for") + " ends after " +
+                 toolsettings::UtcText(kLastUntil) + ", the last time that " +
+                 kTemporaryLogLevelUntilSetting + " (seconds since 1970, a REG_DWORD) can hold");
+  const long long until = now + seconds;
   std::string store;
   if (!ExistingStore(store, problem)) return Fail(problem);
-  const long long until = toolsettings::SecondsNow() + seconds;
 
   const std::string applications = std::string(kSettingsRootPath) + "\\" + kApplicationsSettingsKey;
   const std::string shownKey = toolsettings::ShownKey(target.Key());

@@ -1,6 +1,7 @@
 #include "TemporaryTarget.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "logregistry/SettingNames.h"
@@ -32,7 +33,8 @@ bool ParseDuration(const std::string& text, long long& seconds) {
   errno = 0;
   char* end = nullptr;
   const long long count = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || end != text.c_str() + text.size() - 1 || count <= 0) return false;
+  if ((errno != 0 && errno != ERANGE) || end != text.c_str() + text.size() - 1 || count <= 0)
+    return false;
   long long unit = 0;
   switch (text.back()) {
     case 's': unit = 1; break;
@@ -41,9 +43,7 @@ bool ParseDuration(const std::string& text, long long& seconds) {
     case 'd': unit = 86400; break;
     default: return false;
   }
-  // Beyond a hundred years it is no longer "a while", and the end must fit its DWORD.
-  if (count > 100LL * 365 * 86400 / unit) return false;
-  seconds = count * unit;
+  seconds = count > LLONG_MAX / unit ? LLONG_MAX : count * unit;
   return true;
 }
 

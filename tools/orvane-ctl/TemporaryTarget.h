@@ -16,7 +16,8 @@ struct STemporaryTarget {
   std::string Shown() const { return module.empty() ? application : application + "/" + module; }
 };
 
-// "90s", "10m", "2h", "1d" in seconds; false for anything else, or for none.
+// "90s", "10m", "2h", "1d" in seconds, LLONG_MAX for more than it holds; false for anything
+// else, or for none.
 bool ParseDuration(const std::string& text, long long& seconds);
 
 }  // namespace ctl
