@@ -50,4 +50,31 @@ TEST_F(RegistryTransactionTest, MisuseIsReported) {
   RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\After"));  // the store is free again
 }
 
+// Within a transaction the store lists a key's values and subkeys once for an enumeration;
+// the thread's own writes are seen by the next one, also halfway through a key.
+TEST_F(RegistryTransactionTest, EnumerationSeesTheThreadsOwnWrites) {
+  for (const bool snapshot : {false, true}) {
+    SCOPED_TRACE(snapshot ? "a read snapshot, whose writes commit at once" : "a write transaction");
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Listed");
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Listed");
+    for (const char* name : {"a", "b", "c"}) {
+      ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
+      RegCloseKey(Create(key, name));
+    }
+    ASSERT_EQ(snapshot ? OrvaneRegBeginReadTransaction() : OrvaneRegBeginTransaction(),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(SubkeyNames(key), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(RegDeleteValueA(key, "b"), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(key, "d", 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(key, "b"), ERROR_SUCCESS);
+    RegCloseKey(Create(key, "d"));
+    EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(SubkeyNames(key), (std::vector<std::string>{"a", "c", "d"}));
+    ASSERT_EQ(OrvaneRegCommitTransaction(), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"a", "c", "d"}));
+    RegCloseKey(key);
+  }
+}
+
 }  // namespace

@@ -133,12 +133,13 @@ LONG CRegistryStore::Enter(bool write) {
   if (m_threadTransaction && m_readSnapshot && write) {
     // A snapshot cannot become a writer without risking SQLITE_BUSY at once: end it, write
     // in a transaction of its own, and take a new snapshot after (Leave).
-    m_snapshotChildren.valid = false;
+    ForgetLists();
     Exec("COMMIT");
     const LONG rc = Exec("BEGIN IMMEDIATE");
     if (rc != ERROR_SUCCESS) Exec("BEGIN");
     return rc;
   }
+  if (m_threadTransaction && write) ForgetLists();
   if (m_threadTransaction) return write ? Exec("SAVEPOINT call") : ERROR_SUCCESS;
   LONG rc = EnsureOpen();
   if (rc != ERROR_SUCCESS) return rc;
@@ -150,7 +151,7 @@ LONG CRegistryStore::Leave(bool write, LONG rc) {
     if (rc == ERROR_SUCCESS) rc = Exec("COMMIT");
     if (rc == ERROR_SUCCESS) Checkpoint();
     if (m_db && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
-    m_snapshotChildren.valid = false;
+    ForgetLists();
     Exec("BEGIN");
     return rc;
   }
@@ -186,18 +187,18 @@ LONG CRegistryStore::BeginThreadTransaction(bool readSnapshot) {
   }
   m_threadTransaction = true;
   m_readSnapshot = readSnapshot;
-  m_snapshotChildren.valid = false;
+  ForgetLists();
   return ERROR_SUCCESS;  // the lock stays taken until the transaction ends
 }
 
 LONG CRegistryStore::EndThreadTransaction(bool commit) {
   if (!OwnedByMe() || !m_threadTransaction) return ERROR_INVALID_FUNCTION;
   m_threadTransaction = false;
+  ForgetLists();
   LONG rc = m_db ? ERROR_SUCCESS : ERROR_CANTOPEN;
   if (m_readSnapshot) {
     // Nothing to keep or undo: a snapshot only read.
     m_readSnapshot = false;
-    m_snapshotChildren.valid = false;
     commit = false;
     rc = ERROR_SUCCESS;
   }
@@ -596,23 +597,31 @@ LONG CRegistryStore::CreateChild(int64_t parent, const std::string& name, bool i
 LONG CRegistryStore::LoadChildList(int64_t parent) {
   CBoundStatement query = Query(m_queries->childList);
   query.Bind(1, parent);
-  m_snapshotChildren.valid = false;
-  m_snapshotChildren.children.clear();
-  while (query.Next()) m_snapshotChildren.children.emplace_back(query.Bytes(0), query.Int(1));
+  m_listedChildren.valid = false;
+  m_listedChildren.children.clear();
+  while (query.Next()) m_listedChildren.children.emplace_back(query.Bytes(0), query.Int(1));
   if (query.Status() != ERROR_SUCCESS) return query.Status();
-  m_snapshotChildren.parent = parent;
-  m_snapshotChildren.valid = true;
+  m_listedChildren.parent = parent;
+  m_listedChildren.valid = true;
   return ERROR_SUCCESS;
 }
 
+void CRegistryStore::ForgetLists() {
+  m_listedChildren.valid = false;
+  m_listedChildren.children.clear();
+  m_listedValues.valid = false;
+  m_listedValues.values.clear();
+}
+
 LONG CRegistryStore::ChildAt(int64_t parent, DWORD index, std::string& name, int64_t& writeTime) {
-  if (m_readSnapshot) {
-    if (!m_snapshotChildren.valid || m_snapshotChildren.parent != parent) {
+  const bool listed = m_listedChildren.valid && m_listedChildren.parent == parent;
+  if (m_threadTransaction && (listed || index > 0)) {
+    if (!listed) {
       if (const LONG loaded = LoadChildList(parent); loaded != ERROR_SUCCESS) return loaded;
     }
-    if (index >= m_snapshotChildren.children.size()) return ERROR_NO_MORE_ITEMS;
-    name = m_snapshotChildren.children[index].first;
-    writeTime = m_snapshotChildren.children[index].second;
+    if (index >= m_listedChildren.children.size()) return ERROR_NO_MORE_ITEMS;
+    name = m_listedChildren.children[index].first;
+    writeTime = m_listedChildren.children[index].second;
     return ERROR_SUCCESS;
   }
   CBoundStatement query = Query(m_queries->childAt);
@@ -663,7 +672,31 @@ LONG CRegistryStore::GetValue(int64_t key, const std::string& folded, SValue& va
   return rc;
 }
 
+LONG CRegistryStore::LoadValueList(int64_t key) {
+  CBoundStatement query = Query(m_queries->valueList);
+  query.Bind(1, key);
+  m_listedValues.valid = false;
+  m_listedValues.values.clear();
+  while (query.Next()) {
+    m_listedValues.values.emplace_back();
+    ReadValueRow(query, m_listedValues.values.back());
+  }
+  if (query.Status() != ERROR_SUCCESS) return query.Status();
+  m_listedValues.key = key;
+  m_listedValues.valid = true;
+  return ERROR_SUCCESS;
+}
+
 LONG CRegistryStore::ValueAt(int64_t key, DWORD index, SValue& value) {
+  const bool listed = m_listedValues.valid && m_listedValues.key == key;
+  if (m_threadTransaction && (listed || index > 0)) {
+    if (!listed) {
+      if (const LONG loaded = LoadValueList(key); loaded != ERROR_SUCCESS) return loaded;
+    }
+    if (index >= m_listedValues.values.size()) return ERROR_NO_MORE_ITEMS;
+    value = m_listedValues.values[index];
+    return ERROR_SUCCESS;
+  }
   CBoundStatement query = Query(m_queries->valueAt);
   const LONG rc = query.Bind(1, key).Bind(2, index).Fetch(ERROR_NO_MORE_ITEMS);
   if (rc == ERROR_SUCCESS) ReadValueRow(query, value);

@@ -166,15 +166,25 @@ class CRegistryStore {
   bool m_threadTransaction = false;
   // The thread's transaction only reads: a consistent snapshot, ended for each write.
   bool m_readSnapshot = false;
-  // Within a snapshot nothing changes, so one key's children are read once, not once per
-  // index (enumerating n keys by index would cost n squared).
+  // Within a thread's transaction nothing changes but by its own writes, which drop these
+  // lists: one key's children and values are read once, not once per index (enumerating n
+  // of them by index would cost n squared). Index 0 alone reads no list, so that deleting
+  // entry 0 until none is left stays linear.
   struct SChildList {
     bool valid = false;
     int64_t parent = 0;
     std::vector<std::pair<std::string, int64_t>> children;  // name, write time; in order
   };
-  SChildList m_snapshotChildren;
+  SChildList m_listedChildren;
+  struct SValueList {
+    bool valid = false;
+    int64_t key = 0;
+    std::vector<SValue> values;  // in order
+  };
+  SValueList m_listedValues;
   LONG LoadChildList(int64_t parent);
+  LONG LoadValueList(int64_t key);
+  void ForgetLists();
 
   // SQLite's busy handler: short, jittered waits until the busy timeout.
   static int WaitWhileBusy(void* store, int attempt);

@@ -47,12 +47,14 @@ constexpr SStoreQueries kByName = {
     "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2",
     "SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded",
     "SELECT name, mtime FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
+    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
 };
 constexpr SStoreQueries kCurrent = {
     kByName.findChild,
     kByName.childList,
     kByName.childAt,
+    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq, folded",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq, folded LIMIT 1 OFFSET ?2",
 };
 constexpr SStoreQueries kCurrentHidingEarlierBoots = {
@@ -62,6 +64,7 @@ constexpr SStoreQueries kCurrentHidingEarlierBoots = {
     " AND (boot IS NULL OR boot = current_boot()) ORDER BY folded",
     "SELECT name, mtime FROM keys WHERE parent = ?1"
     " AND (boot IS NULL OR boot = current_boot()) ORDER BY folded LIMIT 1 OFFSET ?2",
+    kCurrent.valueList,
     kCurrent.valueAt,
 };
 

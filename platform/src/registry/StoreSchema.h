@@ -34,7 +34,8 @@ struct SStoreQueries {
   // The children in order (?1 parent): name, write time; one of them (?2 index).
   const char* childList;
   const char* childAt;
-  // A key's values by index (?1 key, ?2 index): name, type, data.
+  // A key's values in order (?1 key): name, type, data; one of them (?2 index).
+  const char* valueList;
   const char* valueAt;
 };
 const SStoreQueries& QueriesFor(int format, bool hideEarlierBoots);
