@@ -89,9 +89,11 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
   toolsettings::SCheckContext context;
   context.now = toolsettings::SecondsNow();
   const std::string shownFile = regtool::Printable(file);
+  std::string warnings;  // written at once: standard error is unbuffered
   for (const toolsettings::SFinding& finding : toolsettings::CheckTree(wanted, context))
-    m_err << "orvane-ctl: warning: " << shownFile << ":" << finding.line << ": "
-          << regtool::Printable(finding.key) << ": " << regtool::Printable(finding.message) << "\n";
+    warnings += "orvane-ctl: warning: " + shownFile + ":" + std::to_string(finding.line) + ": " +
+                regtool::Printable(finding.key) + ": " + regtool::Printable(finding.message) + "\n";
+  m_err << warnings << std::flush;
 
   STreeWrite write;
   const LONG rc = WriteTrees(wanted, trees, dryRun, write);

@@ -32,12 +32,16 @@ void CToolOutput::NoteStoreMade(bool existedBefore) {
 
 void CToolOutput::Warn(const std::vector<toolsettings::SFinding>& findings,
                        const std::string& file) {
+  // One write for them all: standard error is unbuffered, and a file may warn of each of
+  // 300,000 values.
+  std::string lines;
+  const std::string shownFile = Printable(file);
   for (const toolsettings::SFinding& finding : findings) {
-    m_err << "WARNING: ";
-    if (!file.empty()) m_err << file << ":" << finding.line << ": ";
-    m_err << Printable(finding.key) << ": " << Printable(finding.message) << "\n";
+    lines += "WARNING: ";
+    if (!file.empty()) lines += shownFile + ":" + std::to_string(finding.line) + ": ";
+    lines += Printable(finding.key) + ": " + Printable(finding.message) + "\n";
   }
-  m_err << std::flush;
+  m_err << lines << std::flush;
 }
 
 int CToolOutput::Done() {

@@ -1,12 +1,13 @@
 #include "NearestName.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace toolsettings {
 
 size_t EditDistance(const std::string& a, const std::string& b) {
-  const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
   // Three rows of the optimal-string-alignment table: two back, one back, this one.
   std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
@@ -29,8 +30,11 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
   std::string best;
   size_t bestDistance = 0;
   for (const std::string& candidate : candidates) {
-    const size_t distance = EditDistance(name, candidate);
     const size_t allowed = std::max<size_t>(1, candidate.size() / 3);
+    // No fewer edits than the lengths differ: most names are told apart without the table.
+    const size_t shorter = std::min(name.size(), candidate.size());
+    if (std::max(name.size(), candidate.size()) - shorter > allowed) continue;
+    const size_t distance = EditDistance(name, candidate);
     if (distance == 0 || distance > allowed) continue;
     if (best.empty() || distance < bestDistance) {
       best = candidate;

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace toolsettings {
@@ -22,10 +22,16 @@ std::vector<std::string> SplitKeyPath(const std::string& path) {
   return names;
 }
 
+std::string FoldedName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return folded;
+}
+
 const CKeyNode* CKeyNode::Subkey(const std::string& name) const {
-  for (const auto& subkey : m_subkeys)
-    if (SameName(subkey->m_name, name)) return subkey.get();
-  return nullptr;
+  const auto found = m_subkeyIndex.find(FoldedName(name));
+  return found == m_subkeyIndex.end() ? nullptr : m_subkeys[found->second].get();
 }
 
 CKeyNode* CKeyNode::Subkey(const std::string& name) {
@@ -42,15 +48,14 @@ const CKeyNode* CKeyNode::Find(const std::string& path) const {
 }
 
 const SStoredValue* CKeyNode::Value(const std::string& name) const {
-  for (const SStoredValue& value : m_values)
-    if (SameName(value.name, name)) return &value;
-  return nullptr;
+  const auto found = m_valueIndex.find(FoldedName(name));
+  return found == m_valueIndex.end() ? nullptr : &m_values[found->second];
 }
 
 CKeyNode& CKeyNode::AddSubkey(const std::string& name, int line) {
-  if (CKeyNode* existing = Subkey(name)) return *existing;
-  m_subkeys.push_back(std::make_unique<CKeyNode>(name, line));
-  return *m_subkeys.back();
+  const auto [at, added] = m_subkeyIndex.emplace(FoldedName(name), m_subkeys.size());
+  if (added) m_subkeys.push_back(std::make_unique<CKeyNode>(name, line));
+  return *m_subkeys[at->second];
 }
 
 CKeyNode& CKeyNode::AddPath(const std::string& path, int line) {
@@ -60,29 +65,36 @@ CKeyNode& CKeyNode::AddPath(const std::string& path, int line) {
 }
 
 void CKeyNode::SetValue(const SStoredValue& value) {
-  for (SStoredValue& existing : m_values) {
-    if (!SameName(existing.name, value.name)) continue;
-    existing.type = value.type;
-    existing.data = value.data;
-    existing.line = value.line;
+  const auto [at, added] = m_valueIndex.emplace(FoldedName(value.name), m_values.size());
+  if (added) {
+    m_values.push_back(value);
     return;
   }
-  m_values.push_back(value);
+  SStoredValue& existing = m_values[at->second];
+  existing.type = value.type;
+  existing.data = value.data;
+  existing.line = value.line;
 }
 
+// Removal is rare (a .reg file's "-" lines): the places after the one removed move up.
 void CKeyNode::RemoveValue(const std::string& name) {
-  m_values.erase(
-      std::remove_if(m_values.begin(), m_values.end(),
-                     [&](const SStoredValue& value) { return SameName(value.name, name); }),
-      m_values.end());
+  const auto found = m_valueIndex.find(FoldedName(name));
+  if (found == m_valueIndex.end()) return;
+  const size_t removed = found->second;
+  m_valueIndex.erase(found);
+  m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(removed));
+  for (size_t at = removed; at < m_values.size(); ++at)
+    m_valueIndex[FoldedName(m_values[at].name)] = at;
 }
 
 void CKeyNode::RemoveSubkey(const std::string& name) {
-  m_subkeys.erase(std::remove_if(m_subkeys.begin(), m_subkeys.end(),
-                                 [&](const std::unique_ptr<CKeyNode>& subkey) {
-                                   return SameName(subkey->Name(), name);
-                                 }),
-                  m_subkeys.end());
+  const auto found = m_subkeyIndex.find(FoldedName(name));
+  if (found == m_subkeyIndex.end()) return;
+  const size_t removed = found->second;
+  m_subkeyIndex.erase(found);
+  m_subkeys.erase(m_subkeys.begin() + static_cast<std::ptrdiff_t>(removed));
+  for (size_t at = removed; at < m_subkeys.size(); ++at)
+    m_subkeyIndex[FoldedName(m_subkeys[at]->Name())] = at;
 }
 
 bool ReadDword(const SStoredValue* value, DWORD& number) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace toolsettings {
@@ -45,14 +46,22 @@ class CKeyNode {
   void RemoveSubkey(const std::string& name);
 
  private:
+  // Each list keeps the order names came in; its index finds a name by its folded form, so
+  // that a key of n values or subkeys is built and looked up in time linear in n.
+  using CIndex = std::unordered_map<std::string, size_t>;
+
   std::string m_name;
   int m_line;
   std::vector<SStoredValue> m_values;
   std::vector<std::unique_ptr<CKeyNode>> m_subkeys;
+  CIndex m_valueIndex;
+  CIndex m_subkeyIndex;
 };
 
 // ASCII letters without case, as the store compares names.
 bool SameName(const std::string& a, const std::string& b);
+// The name with its ASCII letters in upper case: names that SameName holds equal fold alike.
+std::string FoldedName(const std::string& name);
 // Splits a path at its backslashes; an empty path has no names.
 std::vector<std::string> SplitKeyPath(const std::string& path);
 
