@@ -1,4 +1,5 @@
 // apply: one .reg file makes a store's settings exactly so, once, all at once, or not at all.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "CtlFixture.h"
@@ -152,6 +153,79 @@ TEST_F(ApplyTest, NeverMakesAStore) {
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.err, "orvane-ctl: the store " + typo + " does not exist; nothing changed\n");
   EXPECT_NE(access(typo.c_str(), F_OK), 0);
+}
+
+// A key deeper than any key path reaches, in a file or in the store: every tool that reads
+// it refuses, naming the first key too deep, and changes nothing; none runs out of stack.
+TEST_F(ApplyTest, EveryToolRefusesAKeyDeeperThanAKeyPathReaches) {
+  settings::SetDword(kRoot, "OutputLoggerType", 1);
+  const std::string before = Settings();
+  const std::string deep = "Software\\Vantrel\\Logging\\Orvane\\Applications Settings\\Deep";
+  std::string path = "HKEY_LOCAL_MACHINE\\" + deep;
+  std::string named;  // the file's key, cut at its first level past 512
+  for (int level = 0; level < 20000; ++level) {
+    path += "\\k" + std::to_string(level);
+    if (level == 512 - 6) named = path;
+  }
+  const std::string file =
+      Write("deep.reg", std::string(kFleet) + "\n[" + path + "]\n\"V\"=dword:00000001\n");
+  const std::string refusal = "deep.reg:15: The key \"" + named +
+                              "\" lies more than 512 levels deep, where no key path reaches";
+  const struct {
+    const char* tool;
+    std::vector<std::string> arguments;
+  } runs[] = {
+      {"bin/orvane-ctl", {"apply", file}},
+      {"bin/orvane-ctl", {"apply", file, "--dry-run"}},
+      {"bin/orvane-ctl", {"check", file}},
+      {"bin/orvane-reg", {"import", file}},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.arguments[0] + " " + run.arguments.back());
+    std::vector<std::string> argv = {BuildPath(run.tool)};
+    argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+    const ProcessResult refused = ProcessRunner().Run(argv);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err.substr(0, 300);
+    EXPECT_NE(refused.err.find(refusal), std::string::npos) << refused.err.substr(0, 300);
+    EXPECT_EQ(Settings(), before);
+  }
+
+  // The store makes no key deeper than a path names, but a file it did not write may hold
+  // one: here, Deep and 507 levels below it, as rows of its own.
+  settings::CreateKey(deep);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(StorePath().c_str(), &db), SQLITE_OK);
+  sqlite3_int64 parent = 0;
+  std::string stored = "HKLM\\" + deep;
+  {
+    sqlite3_stmt* find = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE name = 'Deep'", -1, &find, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(find), SQLITE_ROW);
+    parent = sqlite3_column_int64(find, 0);
+    sqlite3_finalize(find);
+  }
+  for (size_t level = 7; level <= 513; ++level) {
+    const std::string insert =
+        "INSERT INTO keys(parent, name, folded) VALUES(" + std::to_string(parent) + ", 'd', 'D')";
+    ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    parent = sqlite3_last_insert_rowid(db);
+    stored += "\\d";
+  }
+  sqlite3_close(db);
+  const std::string tooDeep =
+      "The key \"" + stored + "\" lies more than 512 levels deep, where no key path reaches";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"check"},
+                                                    {"explain", "Deep"},
+                                                    {"apply", Write("fleet.reg", kFleet)}}) {
+    SCOPED_TRACE(arguments[0]);
+    const ProcessResult refused = Ctl(arguments);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("cannot read the store " + StorePath() + ": " + tooDeep),
+              std::string::npos)
+        << refused.err.substr(0, 300);
+  }
+  EXPECT_EQ(settings::ReadString(deep, nullptr), "<no value>") << "the key is still there";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "KeyTreeWalk.h"
 #include "TextEncoding.h"
 #include "controlescape/ControlEscapeRule.h"
 
@@ -69,6 +70,11 @@ std::string RefusedStore() {
   return "The registry store is refused: " + Printable(reason) +
          ". A process uses only a store that no user but root and its own can change; a store "
          "that users share is root's.";
+}
+
+std::string KeyTooDeep(const std::string& shownKey) {
+  return "The key \"" + Printable(shownKey) + "\" lies more than " + std::to_string(kMaxKeyDepth) +
+         " levels deep, where no key path reaches";
 }
 
 std::string Describe(LONG code) {

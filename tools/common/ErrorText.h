@@ -14,6 +14,9 @@ std::string Describe(LONG code);
 std::string ResultText(HRESULT result);
 // Why this process does not use the store, for ERROR_CANTREAD.
 std::string RefusedStore();
+// "The key "KEY" lies more than 512 levels deep, where no key path reaches": what the store
+// refuses to name, and the tools to read, write or show.
+std::string KeyTooDeep(const std::string& shownKey);
 
 // A name, text or value as the tools print it: within one line, and unable to drive a
 // terminal. The rule of file lines (ControlEscapeRule.h: "\n", "\r", "\x1b", "\xc2\x9b"

@@ -101,11 +101,16 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
   const bool changing = rc == ERROR_SUCCESS || write.step >= STreeWrite::kChange;
   const size_t shown =
       write.step == STreeWrite::kChange && rc != ERROR_SUCCESS ? write.failed + 1 : changes.size();
-  for (size_t i = 0; changing && i < shown; ++i) m_out << regtool::Printable(DescribeChange(changes[i])) << "\n";
+  for (size_t i = 0; changing && i < shown; ++i)
+    m_out << regtool::Printable(DescribeChange(changes[i])) << "\n";
   if (rc != ERROR_SUCCESS) {
     const std::string where = toolstore::StoreDescription(store);
     if (write.step == STreeWrite::kRead)
-      return Fail("cannot read " + where + ": " + regtool::Describe(rc) + "; nothing changed");
+      return Fail("cannot read " + where + ": " +
+                  (write.tooDeep.empty()
+                       ? regtool::Describe(rc)
+                       : regtool::KeyTooDeep(toolsettings::ShownKey(write.tooDeep))) +
+                  "; nothing changed");
     if (write.step == STreeWrite::kChange)
       return Fail("cannot change " + toolsettings::ShownKey(changes[write.failed].path) + " in " +
                   where + ": " + regtool::Describe(rc) + "; nothing changed");

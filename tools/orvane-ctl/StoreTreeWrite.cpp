@@ -23,7 +23,7 @@ LONG WriteTrees(const toolsettings::CKeyNode& wanted, const std::vector<std::str
   write.step = STreeWrite::kRead;
   for (const std::string& tree : trees) {
     toolsettings::CKeyNode current(toolsettings::SplitKeyPath(tree).back());
-    const LONG rc = toolsettings::ReadKeyTree(HKEY_LOCAL_MACHINE, tree, current);
+    const LONG rc = toolsettings::ReadKeyTree(HKEY_LOCAL_MACHINE, tree, current, write.tooDeep);
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return rc;
     DiffTrees(rc == ERROR_SUCCESS ? &current : nullptr, wanted.Find(tree), tree, write.changes);
   }

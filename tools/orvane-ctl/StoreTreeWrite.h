@@ -19,6 +19,7 @@ struct STreeWrite {
   std::vector<STreeChange> changes;  // every change the trees need, in order
   EStep step = kBegin;               // where it failed
   size_t failed = 0;                 // kChange: the change that failed
+  std::string tooDeep;               // kRead: a key in the store deeper than a path reaches
 };
 
 // trees: paths below HKEY_LOCAL_MACHINE; wanted: HKEY_LOCAL_MACHINE as it should be there.

@@ -5,6 +5,7 @@
 #include <orvane/platform/RegistryTransaction.h>
 
 #include "ErrorText.h"
+#include "KeyPlace.h"
 #include "StoreFile.h"
 #include "StoreTreeReader.h"
 
@@ -26,9 +27,12 @@ bool ExistingStore(std::string& path, std::string& problem) {
 bool CStoreView::Read(std::string& problem) {
   if (!ExistingStore(m_path, problem)) return false;
   CRegistryReadSnapshot snapshot;
-  const LONG rc = toolsettings::ReadSettingsArea(m_machine);
+  std::string tooDeep;
+  const LONG rc = toolsettings::ReadSettingsArea(m_machine, tooDeep);
   if (rc != ERROR_SUCCESS) {
-    problem = "cannot read " + toolstore::StoreDescription(m_path) + ": " + regtool::Describe(rc);
+    problem = "cannot read " + toolstore::StoreDescription(m_path) + ": " +
+              (tooDeep.empty() ? regtool::Describe(rc)
+                               : regtool::KeyTooDeep(toolsettings::ShownKey(tooDeep)));
     return false;
   }
   m_orvane = LookUpServer(CLSID_OrvaneLogger);

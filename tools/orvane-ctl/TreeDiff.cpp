@@ -1,5 +1,7 @@
 #include "TreeDiff.h"
 
+#include <utility>
+
 #include "KeyPlace.h"
 #include "RegKey.h"
 #include "ValueText.h"
@@ -21,20 +23,27 @@ std::string Respelt(const std::string& path, const std::string& name) {
   return cut == std::string::npos ? name : path.substr(0, cut + 1) + name;
 }
 
-void AddWhole(const CKeyNode& wanted, const std::string& path, std::vector<STreeChange>& changes) {
-  STreeChange key;
-  key.kind = STreeChange::kAddKey;
-  key.path = path;
-  changes.push_back(key);
-  for (const SStoredValue& value : wanted.Values()) {
-    STreeChange set;
-    set.kind = STreeChange::kSetValue;
-    set.path = path;
-    set.value = value;
-    changes.push_back(set);
+// The key and everything below it made, each key before its values and its subkeys.
+void AddWhole(const CKeyNode& top, const std::string& topPath, std::vector<STreeChange>& changes) {
+  std::vector<std::pair<const CKeyNode*, std::string>> pending = {{&top, topPath}};
+  while (!pending.empty()) {
+    const CKeyNode& wanted = *pending.back().first;
+    const std::string path = std::move(pending.back().second);
+    pending.pop_back();
+    STreeChange key;
+    key.kind = STreeChange::kAddKey;
+    key.path = path;
+    changes.push_back(key);
+    for (const SStoredValue& value : wanted.Values()) {
+      STreeChange set;
+      set.kind = STreeChange::kSetValue;
+      set.path = path;
+      set.value = value;
+      changes.push_back(set);
+    }
+    for (auto subkey = wanted.Subkeys().rbegin(); subkey != wanted.Subkeys().rend(); ++subkey)
+      pending.emplace_back(subkey->get(), Below(path, (*subkey)->Name()));
   }
-  for (const auto& subkey : wanted.Subkeys())
-    AddWhole(*subkey, Below(path, subkey->Name()), changes);
 }
 
 void DiffValues(const CKeyNode& current, const CKeyNode& wanted, const std::string& path,
@@ -74,22 +83,44 @@ std::string ValueName(const SStoredValue& value) {
 
 void DiffTrees(const CKeyNode* current, const CKeyNode* wanted, const std::string& path,
                std::vector<STreeChange>& changes) {
-  if (current == nullptr && wanted == nullptr) return;
-  if (wanted == nullptr || (current != nullptr && current->Name() != wanted->Name())) {
-    STreeChange remove;
-    remove.kind = STreeChange::kDeleteKey;
-    remove.path = Respelt(path, current->Name());
-    changes.push_back(remove);
-    if (wanted != nullptr) AddWhole(*wanted, Respelt(path, wanted->Name()), changes);
-    return;
+  // The pairs of keys still to compare, the next on top: a walk that keeps its way on the
+  // heap, never the stack, however deep the trees.
+  struct SPair {
+    const CKeyNode* current;
+    const CKeyNode* wanted;
+    std::string path;
+  };
+  std::vector<SPair> pending = {{current, wanted, path}};
+  while (!pending.empty()) {
+    const SPair pair = std::move(pending.back());
+    pending.pop_back();
+    if (pair.current == nullptr && pair.wanted == nullptr) continue;
+    if (pair.wanted == nullptr ||
+        (pair.current != nullptr && pair.current->Name() != pair.wanted->Name())) {
+      STreeChange remove;
+      remove.kind = STreeChange::kDeleteKey;
+      remove.path = Respelt(pair.path, pair.current->Name());
+      changes.push_back(remove);
+      if (pair.wanted != nullptr)
+        AddWhole(*pair.wanted, Respelt(pair.path, pair.wanted->Name()), changes);
+      continue;
+    }
+    if (pair.current == nullptr) {
+      AddWhole(*pair.wanted, pair.path, changes);
+      continue;
+    }
+    DiffValues(*pair.current, *pair.wanted, pair.path, changes);
+    // Pushed in reverse of the order they are compared in: first the keys to delete, then
+    // the wanted keys, each in the tree's order.
+    const auto& wantedKeys = pair.wanted->Subkeys();
+    for (auto subkey = wantedKeys.rbegin(); subkey != wantedKeys.rend(); ++subkey)
+      pending.push_back({pair.current->Subkey((*subkey)->Name()), subkey->get(),
+                         Below(pair.path, (*subkey)->Name())});
+    const auto& currentKeys = pair.current->Subkeys();
+    for (auto subkey = currentKeys.rbegin(); subkey != currentKeys.rend(); ++subkey)
+      if (pair.wanted->Subkey((*subkey)->Name()) == nullptr)
+        pending.push_back({subkey->get(), nullptr, Below(pair.path, (*subkey)->Name())});
   }
-  if (current == nullptr) return AddWhole(*wanted, path, changes);
-  DiffValues(*current, *wanted, path, changes);
-  for (const auto& subkey : current->Subkeys())
-    if (wanted->Subkey(subkey->Name()) == nullptr)
-      DiffTrees(subkey.get(), nullptr, Below(path, subkey->Name()), changes);
-  for (const auto& subkey : wanted->Subkeys())
-    DiffTrees(current->Subkey(subkey->Name()), subkey.get(), Below(path, subkey->Name()), changes);
 }
 
 std::string DescribeChange(const STreeChange& change) {

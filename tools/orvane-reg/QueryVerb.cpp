@@ -133,9 +133,7 @@ int CQueryVerb::Search(HKEY key, const SKeyArgument& where, const std::string& n
 }
 
 int CQueryVerb::Finish(LONG rc, const std::string& tooDeep, const SKeyArgument& where) {
-  if (!tooDeep.empty())
-    return m_output.Fail("The key \"" + Printable(tooDeep) + "\" lies more than " +
-                         std::to_string(kMaxKeyDepth) + " levels deep, where no key path reaches.");
+  if (!tooDeep.empty()) return m_output.Fail(KeyTooDeep(tooDeep) + ".");
   return rc == ERROR_SUCCESS ? 0 : m_output.StoreFail(rc, where.shown);
 }
 

@@ -3,10 +3,30 @@
 #include <fstream>
 #include <sstream>
 
+#include "ErrorText.h"
 #include "KeyPlace.h"
+#include "KeyTreeWalk.h"
 #include "RootedKeyPath.h"
 
 namespace toolsettings {
+
+namespace {
+
+// The first key of a rooted path that lies deeper than a key path reaches, as the file
+// names it; "" when the whole path is within reach. The store refuses to make such a key,
+// so a file that names one is refused whole, before anything is changed.
+std::string KeyTooDeep(const std::string& rootedPath) {
+  HKEY root = nullptr;
+  std::string subkey;
+  regfile::SplitRootedPath(rootedPath, root, subkey);
+  const std::vector<std::string> names = SplitKeyPath(subkey);
+  if (names.size() <= regtool::kMaxKeyDepth) return "";
+  std::string shown = rootedPath.substr(0, rootedPath.find('\\'));
+  for (size_t level = 0; level <= regtool::kMaxKeyDepth; ++level) shown += "\\" + names[level];
+  return shown;
+}
+
+}  // namespace
 
 bool LoadRegFile(const std::string& path, std::vector<regfile::SRegOperation>& operations,
                  std::string& problem) {
@@ -19,9 +39,17 @@ bool LoadRegFile(const std::string& path, std::vector<regfile::SRegOperation>& o
   }
   regfile::CRegFileParser parser;
   regfile::SRegParseError error;
-  if (parser.Parse(content.str(), operations, error)) return true;
-  problem = path + ":" + std::to_string(error.line) + ": " + error.message;
-  return false;
+  if (!parser.Parse(content.str(), operations, error)) {
+    problem = path + ":" + std::to_string(error.line) + ": " + error.message;
+    return false;
+  }
+  for (const regfile::SRegOperation& operation : operations) {
+    const std::string deep = KeyTooDeep(operation.key);
+    if (deep.empty()) continue;
+    problem = path + ":" + std::to_string(operation.line) + ": " + regtool::KeyTooDeep(deep);
+    return false;
+  }
+  return true;
 }
 
 std::string MachinePath(const regfile::SRegOperation& operation) {

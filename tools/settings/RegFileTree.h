@@ -10,7 +10,8 @@
 
 namespace toolsettings {
 
-// Reads and parses a .reg file; false with "FILE: ..." or "FILE:LINE: ..." otherwise.
+// Reads and parses a .reg file; false with "FILE: ..." or "FILE:LINE: ..." otherwise, as for
+// a key more than 512 levels below its root, which the store would refuse.
 bool LoadRegFile(const std::string& path, std::vector<regfile::SRegOperation>& operations,
                  std::string& problem);
 

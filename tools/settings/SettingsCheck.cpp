@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "KeyPlace.h"
 #include "NearestName.h"
 #include "TimeText.h"
@@ -73,7 +77,9 @@ class CChecker {
   CChecker(const SCheckContext& context, std::vector<SFinding>& findings)
       : m_context(context), m_findings(findings) {}
 
-  void Key(const CKeyNode& node, const std::string& path);
+  // The key and everything below it, one key at a time: a walk that keeps its way on the
+  // heap, never the stack, however deep the tree.
+  void Key(const CKeyNode& top, const std::string& topPath);
   void Value(SettingsKey key, const std::string& path, const SStoredValue& value,
              const CKeyNode* node);
   void Missing(const CKeyNode& hklm);
@@ -86,6 +92,8 @@ class CChecker {
              const SStoredValue& value, const CKeyNode* node);
   void Range(const SettingDefinition& definition, SettingsKey key, const std::string& path,
              const SStoredValue& value, DWORD number, const CKeyNode* node);
+  // The key alone; whether what lies below it is checked too.
+  bool KeyAlone(const CKeyNode& node, const std::string& path);
   void Unknown(SettingsKey key, const std::string& path, const SStoredValue& value);
   void ModuleKeySpelling(const CKeyNode& node, const std::string& path, const SKeyPlace& place);
   void FileWithoutName(const CKeyNode* root, const CKeyNode* application, const std::string& path);
@@ -94,25 +102,42 @@ class CChecker {
   std::vector<SFinding>& m_findings;
 };
 
-void CChecker::Key(const CKeyNode& node, const std::string& path) {
+void CChecker::Key(const CKeyNode& top, const std::string& topPath) {
+  std::vector<std::pair<const CKeyNode*, std::string>> pending = {{&top, topPath}};
+  while (!pending.empty()) {
+    const CKeyNode& node = *pending.back().first;
+    const std::string path = std::move(pending.back().second);
+    pending.pop_back();
+    if (!KeyAlone(node, path)) continue;
+    // Last first, so that keys are checked, and their findings listed, in the tree's order.
+    for (auto subkey = node.Subkeys().rbegin(); subkey != node.Subkeys().rend(); ++subkey)
+      pending.emplace_back(subkey->get(), Join(path, (*subkey)->Name()));
+  }
+}
+
+bool CChecker::KeyAlone(const CKeyNode& node, const std::string& path) {
   const SKeyPlace place = PlaceOf(path);
   switch (place.kind) {
     case SKeyPlace::kMisspelt:
-      return Add(path,
-                 "looks like a misspelling of " + ShownKey(place.intended) +
-                     ": Orvane reads its settings there, never here",
-                 node.Line());
+      Add(path,
+          "looks like a misspelling of " + ShownKey(place.intended) +
+              ": Orvane reads its settings there, never here",
+          node.Line());
+      return false;
     case SKeyPlace::kUnknownBelowRoot: {
       const std::string nearest = NearestName(node.Name(), {kApplicationsSettingsKey});
-      return Add(path,
-                 "Orvane reads no key \"" + node.Name() + "\" here" +
-                     (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?"),
-                 node.Line());
+      Add(path,
+          "Orvane reads no key \"" + node.Name() + "\" here" +
+              (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?"),
+          node.Line());
+      return false;
     }
     case SKeyPlace::kBelowModule:
-      return Add(path, "Orvane reads no key below a module's key", node.Line());
+      Add(path, "Orvane reads no key below a module's key", node.Line());
+      return false;
     case SKeyPlace::kBelowEventService:
-      return Add(path, "the event service reads no key below its own", node.Line());
+      Add(path, "the event service reads no key below its own", node.Line());
+      return false;
     case SKeyPlace::kApplicationsSettings:
       for (const SStoredValue& value : node.Values()) {
         if (value.name.empty() && value.type == REG_SZ &&
@@ -130,7 +155,7 @@ void CChecker::Key(const CKeyNode& node, const std::string& path) {
   SettingsKey key;
   if (SettingsKeyOf(place.kind, key))
     for (const SStoredValue& value : node.Values()) Value(key, path, value, &node);
-  for (const auto& subkey : node.Subkeys()) Key(*subkey, Join(path, subkey->Name()));
+  return true;
 }
 
 void CChecker::Value(SettingsKey key, const std::string& path, const SStoredValue& value,

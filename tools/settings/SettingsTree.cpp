@@ -29,6 +29,18 @@ std::string FoldedName(const std::string& name) {
   return folded;
 }
 
+// One key at a time, however deep the tree: left to the members, each level would take a
+// frame of the stack.
+CKeyNode::~CKeyNode() {
+  std::vector<std::unique_ptr<CKeyNode>> doomed = std::move(m_subkeys);
+  while (!doomed.empty()) {
+    const std::unique_ptr<CKeyNode> node = std::move(doomed.back());
+    doomed.pop_back();
+    for (std::unique_ptr<CKeyNode>& subkey : node->m_subkeys) doomed.push_back(std::move(subkey));
+    node->m_subkeys.clear();
+  }
+}
+
 const CKeyNode* CKeyNode::Subkey(const std::string& name) const {
   const auto found = m_subkeyIndex.find(FoldedName(name));
   return found == m_subkeyIndex.end() ? nullptr : m_subkeys[found->second].get();

@@ -22,6 +22,7 @@ struct SStoredValue {
 class CKeyNode {
  public:
   explicit CKeyNode(std::string name, int line = 0) : m_name(std::move(name)), m_line(line) {}
+  ~CKeyNode();
   CKeyNode(const CKeyNode&) = delete;
   CKeyNode& operator=(const CKeyNode&) = delete;
 

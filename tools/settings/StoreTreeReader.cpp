@@ -4,43 +4,36 @@
 
 #include "logregistry/SettingNames.h"
 
+#include "KeyTreeWalk.h"
 #include "NearestName.h"
 #include "RegKey.h"
 #include "RegKeyTree.h"
 
 namespace toolsettings {
 
-namespace {
-
-// Windows' limit on a key path: no key lies deeper.
-constexpr size_t kMaxDepth = 512;
-
-LONG ReadBelow(HKEY key, CKeyNode& node, size_t depth) {
-  std::vector<regtool::SValueData> values;
-  std::vector<std::string> names;
-  LONG rc = regtool::ListValues(key, values);
-  if (rc == ERROR_SUCCESS) rc = regtool::ListSubkeys(key, names);
-  if (rc != ERROR_SUCCESS) return rc;
-  for (const regtool::SValueData& value : values)
-    node.SetValue({value.name, value.type, value.data});
-  if (depth >= kMaxDepth) return ERROR_SUCCESS;
-  for (const std::string& name : names) {
-    regtool::CRegKey subkey;
-    rc = RegOpenKeyExA(key, name.c_str(), 0, KEY_READ, subkey.Out());
-    if (rc == ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile
-    if (rc == ERROR_SUCCESS) rc = ReadBelow(subkey.Get(), node.AddSubkey(name), depth + 1);
-    if (rc != ERROR_SUCCESS) return rc;
-  }
-  return ERROR_SUCCESS;
-}
-
-}  // namespace
-
-LONG ReadKeyTree(HKEY root, const std::string& path, CKeyNode& node) {
+LONG ReadKeyTree(HKEY root, const std::string& path, CKeyNode& node, std::string& tooDeep) {
   regtool::CRegKey key;
   const LONG rc = RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Out());
   if (rc != ERROR_SUCCESS) return rc;
-  return ReadBelow(key.Get(), node, SplitKeyPath(path).size());
+  const size_t above = SplitKeyPath(path).size();
+  // The node of each key on the way down from path, the key being read last.
+  std::vector<CKeyNode*> down;
+  return regtool::WalkKeyTree(
+      key.Get(), path, [&](HKEY at, const std::string& atPath, size_t depth) -> LONG {
+        if (above + depth > regtool::kMaxKeyDepth) {
+          tooDeep = atPath;
+          return ERROR_INVALID_PARAMETER;
+        }
+        down.resize(depth);
+        CKeyNode& here =
+            depth == 0 ? node : down.back()->AddSubkey(atPath.substr(atPath.rfind('\\') + 1));
+        down.push_back(&here);
+        std::vector<regtool::SValueData> values;
+        const LONG listed = regtool::ListValues(at, values);
+        for (const regtool::SValueData& value : values)
+          here.SetValue({value.name, value.type, value.data});
+        return listed;
+      });
 }
 
 LONG ReadSubkeyNames(HKEY root, const std::string& path, CKeyNode& node) {
@@ -52,7 +45,7 @@ LONG ReadSubkeyNames(HKEY root, const std::string& path, CKeyNode& node) {
   return rc;
 }
 
-LONG ReadSettingsArea(CKeyNode& hklm) {
+LONG ReadSettingsArea(CKeyNode& hklm, std::string& tooDeep) {
   const std::vector<std::string> path = SplitKeyPath(kSettingsRootPath);
   CKeyNode& software = hklm.AddSubkey(path[0]);
   LONG rc = ReadSubkeyNames(HKEY_LOCAL_MACHINE, path[0], software);
@@ -60,7 +53,7 @@ LONG ReadSettingsArea(CKeyNode& hklm) {
     if (rc != ERROR_SUCCESS) break;
     if (!SameName(vendor->Name(), path[1]) && NearestName(vendor->Name(), {path[1]}).empty())
       continue;
-    rc = ReadKeyTree(HKEY_LOCAL_MACHINE, path[0] + "\\" + vendor->Name(), *vendor);
+    rc = ReadKeyTree(HKEY_LOCAL_MACHINE, path[0] + "\\" + vendor->Name(), *vendor, tooDeep);
     if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;  // deleted meanwhile
   }
   return rc;
