@@ -4,6 +4,7 @@
 
 #include "Base64.h"
 #include "CtlVerb.h"
+#include "ErrorText.h"
 #include "KeyPlace.h"
 #include "LevelArgument.h"
 #include "RaiseRecord.h"
@@ -104,7 +105,8 @@ int CFleetPublisher::Apply(const std::string& file) {
     if (existed && !readable)
       m_out << "The settings of " << m_scope << " were unreadable (" << unreadable
             << "): replaced whole.\n";
-    for (const STreeChange& change : changes) m_out << DescribeChange(change) << "\n";
+    for (const STreeChange& change : changes)
+      m_out << regtool::Printable(DescribeChange(change)) << "\n";
     m_out << changes.size() << (changes.size() == 1 ? " change" : " changes") << " published to "
           << m_scope << " as " << file << " says, at revision " << revision << ".\n";
     return kChanged;
