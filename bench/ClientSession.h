@@ -7,7 +7,7 @@
 #include <orvane/orvane.h>
 #include <orvane/platform/windows.h>
 
-#include "sinks/OutputType.h"
+#include "sinks/OutputTable.h"
 
 class CClientSession {
  public:

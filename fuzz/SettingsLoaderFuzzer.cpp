@@ -74,8 +74,8 @@ void SetRandomValue(CFuzzInput& in) {
 }
 
 bool IsRegistryLogger(CLogRegistry& registry, CLogger* logger) {
-  for (OutputType type : kOutputTypes)
-    if (logger != nullptr && logger == registry.LoggerOfType(type)) return true;
+  for (const SOutputRow& row : kOutputTable)
+    if (logger != nullptr && logger == registry.LoggerOfType(row.type)) return true;
   return false;
 }
 

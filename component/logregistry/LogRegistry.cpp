@@ -419,8 +419,8 @@ SProcessStatus CLogRegistry::CurrentStatus() const {
   SProcessStatus status;
   status.application = m_applicationName.Text();
   CLogger* const current = m_selection.Current();
-  for (OutputType type : kOutputTypes)
-    if (m_selection.Loggers().OfType(type) == current) status.output = type;
+  for (const SOutputRow& row : kOutputTable)
+    if (m_selection.Loggers().OfType(row.type) == current) status.output = row.type;
   if (status.output == OutputType::File) status.file = m_selection.OpenFilename();
   status.configured = m_output.type;
   status.configuredFile = m_output.filename;

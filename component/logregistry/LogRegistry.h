@@ -23,7 +23,7 @@
 #include "sinks/ApplicationName.h"
 #include "sinks/LineWriter.h"
 #include "sinks/NullLogger.h"
-#include "sinks/OutputType.h"
+#include "sinks/OutputTable.h"
 
 class ACE_Configuration;
 class ACE_Configuration_Section_Key;

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "sinks/OutputType.h"
+#include "sinks/OutputTable.h"
 
 class CLogger;
 class CFileLogger;

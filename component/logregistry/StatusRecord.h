@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sinks/OutputType.h"
+#include "sinks/OutputTable.h"
 
 struct SStatusModule {
   std::string name;

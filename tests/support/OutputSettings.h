@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sinks/OutputType.h"
+#include "sinks/OutputTable.h"
 #include "support/Settings.h"
 
 namespace settings {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "LoadModel.h"
-#include "sinks/OutputType.h"
+#include "sinks/OutputTable.h"
 
 namespace ctl {
 

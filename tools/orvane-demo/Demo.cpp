@@ -8,7 +8,7 @@
 #include "BillingWorkers.h"
 #include "ChangeWatch.h"
 #include "FileTail.h"
-#include "sinks/OutputType.h"
+#include "sinks/OutputTable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SettingsTree.h"
-#include "sinks/OutputType.h"
+#include "sinks/OutputTable.h"
 
 namespace toolsettings {
 

@@ -12,7 +12,7 @@
 #include "ValueText.h"
 #include "logregistry/SettingNames.h"
 #include "sinks/LogLevel.h"
-#include "sinks/OutputType.h"
+#include "sinks/OutputTable.h"
 
 namespace toolsettings {
 
@@ -235,9 +235,7 @@ void CChecker::Range(const SettingDefinition& definition, SettingsKey key, const
                        " (\"the root's\") means something only at an application's key: "
                        "here it selects no output",
                    value.line);
-      if (type == OutputType::UseRoot) return;
-      for (OutputType known : kOutputTypes)
-        if (type == known) return;
+      if (type == OutputType::UseRoot || OutputRowOf(type) != nullptr) return;
       return Add(path,
                  named + " is no output type (" + kOutputTypeNames + "): it selects no output",
                  value.line);
