@@ -2,10 +2,8 @@
 
 #include <ace/Configuration.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include <orvane/eventsvc.h>
@@ -15,12 +13,9 @@
 
 #include "serverkit/ClassIdText.h"
 #include "serverkit/ModuleState.h"
-#include "sinks/ConsoleLogger.h"
-#include "sinks/DebugLogger.h"
-#include "sinks/EventLogger.h"
-#include "sinks/FileLogger.h"
 #include "sinks/LineWriter.h"
-#include "sinks/NullLogger.h"
+#include "sinks/Logger.h"
+#include "sinks/OutputBuffer.h"
 
 namespace {
 
@@ -52,32 +47,6 @@ bool ReadInteger(ACE_Configuration& config, const ACE_Configuration_Section_Key&
 // Levels above 45 count as 45; the comparison is unsigned, so 0xFFFFFFFF is 45 too.
 LONG ClampLevel(u_int value) { return StoredLevel(value); }
 
-// Why the output file could not be opened, for the operator: the file output's own refusals
-// in words of their own, the rest as the C library puts them.
-std::string OpenErrorText(int error) {
-  switch (error) {
-    case ENXIO: return "not a regular file (a FIFO, socket or device is not opened)";
-    case ELOOP:
-      return "a symbolic link that is not followed (it or its target belongs to another user, "
-             "or other users may change its folder)";
-    case EMLINK:
-      return "a file with more than one link, which another user could have made (a hard link "
-             "is written only when it is the program user's, in a folder no other user may change)";
-    case EEXIST:
-      return "a file of another user in a folder that other users may change, which they could "
-             "have put there";
-    default: return std::strerror(error);
-  }
-}
-
-// Without the event service the registry has no event logger at all.
-CEventLogger* ConnectedEventLogger(const CApplicationName& applicationName) {
-  CEventLogger* logger = new CEventLogger(applicationName);
-  if (SUCCEEDED(logger->Connect())) return logger;
-  delete logger;
-  return nullptr;
-}
-
 // Set once the threads are being stopped, which an unload does: a pin then would wait for the
 // loader's lock that the unloading thread holds, and come too late anyway.
 std::atomic<bool> g_unloading{false};
@@ -98,19 +67,12 @@ void PinModuleAfterStall() {
 LONG CLogRegistry::s_liveCount = 0;
 
 CLogRegistry::CLogRegistry(DWORD writeOutPeriodMs)
-    : m_reloadThread(&ReloadTheRegistry), m_consoleLogger(new CConsoleLogger(m_applicationName)),
-      m_fileLogger(new CFileLogger(m_applicationName)),
-      m_eventLogger(ConnectedEventLogger(m_applicationName)),
-      m_debugLogger(new CDebugLogger(m_applicationName)),
-      m_selection(
-          OutputLoggers{m_nullLogger, m_consoleLogger, m_eventLogger, m_fileLogger, m_debugLogger}),
+    : m_reloadThread(&ReloadTheRegistry), m_outputs(m_applicationName), m_selection(m_outputs),
       m_lineWriter(new CLineWriter(writeOutPeriodMs)) {
   InterlockedIncrement(&s_liveCount);
   g_unloading.store(false);
   FillLevelTable(m_defaultTable, kDefaultLogLevel);
-  m_lineWriter->Serve(&m_consoleLogger->Buffer());
-  m_lineWriter->Serve(&m_fileLogger->Buffer());
-  m_lineWriter->Serve(&m_debugLogger->Buffer());
+  m_outputs.ServeBy(*m_lineWriter);
   COutputBuffer::SetStallHandler(&PinModuleAfterStall);
   // Without the thread each line still goes out, on its caller.
   m_lineWriter->Start();
@@ -125,16 +87,11 @@ CLogRegistry::~CLogRegistry() {
   StopThreads(kStopTimeoutMs);
   ApplyFlushOnFatalSignal(false);
   OrvaneWithdrawProcessStatus();
-  // The loggers write out what is left as they go.
+  // The outputs, destroyed after this body, write out what is left as they go.
   delete m_lineWriter;
 
   for (auto& module : m_modules) delete module.second;
   m_modules.clear();
-
-  delete m_consoleLogger;
-  delete m_fileLogger;
-  delete m_eventLogger;
-  delete m_debugLogger;
   InterlockedDecrement(&s_liveCount);
 }
 
@@ -156,16 +113,12 @@ void CLogRegistry::BeforeFork() {
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_lock.acquire();
   g_forkingRegistry->m_reloadThread.LockForFork();
-  g_forkingRegistry->m_consoleLogger->Buffer().LockForFork();
-  g_forkingRegistry->m_fileLogger->LockForFork();
-  g_forkingRegistry->m_debugLogger->Buffer().LockForFork();
+  g_forkingRegistry->m_outputs.BeforeFork();
 }
 
 void CLogRegistry::AfterForkInParent() {
   if (g_forkingRegistry == nullptr) return;
-  g_forkingRegistry->m_debugLogger->Buffer().UnlockAfterFork(false);
-  g_forkingRegistry->m_fileLogger->UnlockAfterFork(false);
-  g_forkingRegistry->m_consoleLogger->Buffer().UnlockAfterFork(false);
+  g_forkingRegistry->m_outputs.AfterForkInParent();
   g_forkingRegistry->m_reloadThread.UnlockAfterFork();
   g_forkingRegistry->m_lock.release();
 }
@@ -179,9 +132,7 @@ void CLogRegistry::AfterForkInParent() {
 void CLogRegistry::AfterForkInChild() {
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_lineWriter->ForgetThreadAfterFork();
-  g_forkingRegistry->m_debugLogger->Buffer().UnlockAfterFork(true);
-  g_forkingRegistry->m_fileLogger->UnlockAfterFork(true);
-  g_forkingRegistry->m_consoleLogger->Buffer().UnlockAfterFork(true);
+  g_forkingRegistry->m_outputs.AfterForkInChild();
   new (&g_forkingRegistry->m_lock) ACE_Recursive_Thread_Mutex();
   g_forkingRegistry->m_reloadThread.UnlockAfterFork();
   g_forkingRegistry->m_reloadThread.RestartInChild();
@@ -194,12 +145,6 @@ void CLogRegistry::PrepareForProcessExit() {
   // An output that takes nothing costs the exit one stall period, no more.
   m_lineWriter->RequestStop();
   FlushOutputs();
-}
-
-void CLogRegistry::FlushOutputs() {
-  m_consoleLogger->Flush();
-  m_fileLogger->Flush();
-  m_debugLogger->Flush();
 }
 
 bool CLogRegistry::StopThreads(DWORD milliseconds) {
@@ -222,12 +167,11 @@ void CLogRegistry::ApplyFlushOnFatalSignal(bool on) {
   OrvaneSetFatalSignalRoutine(on ? &CLogRegistry::WriteOutOnFatalSignal : nullptr, this);
 }
 
-// Async-signal-safe: see COutputBuffer::WriteOutFromSignal.
+// Async-signal-safe: see COutputBuffer::WriteOutFromSignal. The output in force goes first:
+// it holds the lines that matter, should the process be killed during the write-out.
 void WINAPI CLogRegistry::WriteOutOnFatalSignal(void* self) {
   CLogRegistry* registry = static_cast<CLogRegistry*>(self);
-  registry->m_fileLogger->WriteOutFromSignal();
-  registry->m_consoleLogger->Buffer().WriteOutFromSignal();
-  registry->m_debugLogger->Buffer().WriteOutFromSignal();
+  registry->m_outputs.WriteOutFromSignal(registry->m_selection.Current());
 }
 
 const ACE_TCHAR* CLogRegistry::name() { return "CLogRegistry"; }
@@ -276,7 +220,7 @@ HRESULT CLogRegistry::RegisterApplication(const char* applicationName, const cha
 }
 
 void CLogRegistry::FillLevelTable(LevelTable& table, int level) {
-  table.Route(level, m_selection.Current(), m_nullLogger);
+  table.Route(level, m_selection.Current(), m_outputs.Nowhere());
 }
 
 void CLogRegistry::SelectOutputLogger(bool silenced) {
@@ -296,7 +240,7 @@ HRESULT CLogRegistry::Reload() {
   ACE_Configuration_Win32Registry config(HKEY_LOCAL_MACHINE);
   ACE_Configuration_Section_Key root;
   // A rotated file is reopened by name whether or not the store can be read.
-  m_fileLogger->ReopenIfMoved();
+  m_outputs.ReopenIfMoved();
   // Read before the store: a change after this is one the notices will report.
   const DWORD notice = m_reloadThread.NoticeSerial();
   m_loadedUnderNotice = 0;
@@ -418,21 +362,9 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
 SProcessStatus CLogRegistry::CurrentStatus() const {
   SProcessStatus status;
   status.application = m_applicationName.Text();
-  CLogger* const current = m_selection.Current();
-  for (const SOutputRow& row : kOutputTable)
-    if (m_selection.Loggers().OfType(row.type) == current) status.output = row.type;
-  if (status.output == OutputType::File) status.file = m_selection.OpenFilename();
+  m_selection.DescribeOutput(m_output, status);
   status.configured = m_output.type;
   status.configuredFile = m_output.filename;
-  if (m_output.type == OutputType::File && status.output != OutputType::File) {
-    const int error = m_fileLogger->OpenError();
-    if (m_output.filename.empty())
-      status.error = std::string("no ") + kOutputFilenameSetting + " is set";
-    else if (error != 0)
-      status.error = "open " + m_output.filename + ": " + OpenErrorText(error);
-  } else if (m_output.type == OutputType::EventService && m_eventLogger == nullptr) {
-    status.error = "the event service could not be reached";
-  }
   for (const std::string& name : m_registeredModules) {
     if (status.modules.size() == kMaxStatusModules) {
       status.moreModules = m_registeredModules.size() - kMaxStatusModules;

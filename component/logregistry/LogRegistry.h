@@ -1,5 +1,5 @@
-// The process-wide log registry: routing tables per module, the five output loggers, the
-// settings last read, and the reload thread.
+// The process-wide log registry: routing tables per module, the output loggers, the settings
+// last read, the reload thread and the line writer.
 #pragma once
 
 #include <ace/Recursive_Thread_Mutex.h>
@@ -22,15 +22,11 @@
 #include "logregistry/TemporaryLevel.h"
 #include "sinks/ApplicationName.h"
 #include "sinks/LineWriter.h"
-#include "sinks/NullLogger.h"
+#include "sinks/OutputSet.h"
 #include "sinks/OutputTable.h"
 
 class ACE_Configuration;
 class ACE_Configuration_Section_Key;
-class CConsoleLogger;
-class CFileLogger;
-class CEventLogger;
-class CDebugLogger;
 
 class CLogRegistry {
  public:
@@ -62,7 +58,7 @@ class CLogRegistry {
 
   // For tests and tools: the logger of a given type, null if the registry has none.
   CLogger* CurrentLogger() const { return m_selection.Current(); }
-  CLogger* LoggerOfType(OutputType type) const { return m_selection.Loggers().OfType(type); }
+  CLogger* LoggerOfType(OutputType type) const { return m_outputs.OfType(type); }
   const LevelTable& DefaultTable() const { return m_defaultTable; }
   const CReloadThread& ReloadThread() const { return m_reloadThread; }
   // Registries alive in the process: 0 or 1 unless something went wrong.
@@ -71,8 +67,8 @@ class CLogRegistry {
   // At process exit other threads may still be logging: stop the reload thread and the line
   // writer and write out the queued lines, but free nothing.
   void PrepareForProcessExit();
-  // Writes out now every line queued for the console, the file and the debugger output.
-  void FlushOutputs();
+  // Writes out now every line queued for any output.
+  void FlushOutputs() { m_outputs.Flush(); }
   // Before an unload: stops the reload thread and the line writer within one deadline. False
   // when one of them still runs then (a pass or a write stuck for that long): the registry
   // must then not be freed.
@@ -127,14 +123,10 @@ class CLogRegistry {
   std::vector<std::pair<std::string, STemporaryLevel>> m_moduleTemporaries;
   OutputSettings m_output;
   LevelTable m_defaultTable;
-  CNullLogger* const m_nullLogger = &g_nullLogger;
-  CConsoleLogger* const m_consoleLogger;
-  CFileLogger* const m_fileLogger;
-  CEventLogger* const m_eventLogger;  // null when the event service could not be reached
-  CDebugLogger* const m_debugLogger;
+  COutputSet m_outputs;
   COutputSelection m_selection;
-  // Writes the console, file and debugger lines out, on a thread of its own. A heap object,
-  // so that a registry left allocated under a stuck writer leaves it whole.
+  // Writes the queued lines out, on a thread of its own. A heap object, so that a registry
+  // left allocated under a stuck writer leaves it whole.
   CLineWriter* const m_lineWriter;
   bool m_flushOnFatalSignal = false;
 

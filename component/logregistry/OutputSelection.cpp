@@ -1,26 +1,42 @@
 #include "logregistry/OutputSelection.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "logregistry/LevelTable.h"
+#include "logregistry/SettingNames.h"
+#include "logregistry/StatusRecord.h"
 #include "sinks/FileLogger.h"
+#include "sinks/OutputSet.h"
 
 namespace {
-const char kSelectionModule[] = "Orvane";
-}  // namespace
 
-CLogger* OutputLoggers::OfType(OutputType type) const {
-  switch (type) {
-    case OutputType::None: return none;
-    case OutputType::Console: return console;
-    case OutputType::EventService: return eventService;
-    case OutputType::File: return file;
-    case OutputType::Debugger: return debugger;
-    default: return nullptr;
+const char kSelectionModule[] = "Orvane";
+
+// Why the output file could not be opened, for the operator: the file output's own refusals
+// in words of their own, the rest as the C library puts them.
+std::string OpenErrorText(int error) {
+  switch (error) {
+    case ENXIO: return "not a regular file (a FIFO, socket or device is not opened)";
+    case ELOOP:
+      return "a symbolic link that is not followed (it or its target belongs to another user, "
+             "or other users may change its folder)";
+    case EMLINK:
+      return "a file with more than one link, which another user could have made (a hard link "
+             "is written only when it is the program user's, in a folder no other user may change)";
+    case EEXIST:
+      return "a file of another user in a folder that other users may change, which they could "
+             "have put there";
+    default: return std::strerror(error);
   }
 }
 
-COutputSelection::COutputSelection(const OutputLoggers& loggers)
-    : m_loggers(loggers),
-      m_chosen(loggers.eventService != nullptr ? loggers.eventService : loggers.none),
+}  // namespace
+
+COutputSelection::COutputSelection(const COutputSet& outputs)
+    : m_outputs(outputs), m_chosen(outputs.OfType(OutputType::EventService) != nullptr
+                                       ? outputs.OfType(OutputType::EventService)
+                                       : outputs.Nowhere()),
       m_current(m_chosen) {}
 
 void COutputSelection::Announce(const char* notice) {
@@ -32,7 +48,7 @@ bool COutputSelection::Select(const OutputSettings& settings, bool silenced) {
   const bool silenceEnds = !silenced && m_silenced;
   m_silenced = silenced;
   // A silence starts without a notice: the application's output goes quiet.
-  if (silenceStarts) m_current.store(m_loggers.none, std::memory_order_release);
+  if (silenceStarts) m_current.store(m_outputs.Nowhere(), std::memory_order_release);
   const bool settingsChanged = SettingsChanged(settings);
   if (!settingsChanged && !silenceEnds) return silenceStarts;
 
@@ -61,13 +77,13 @@ bool COutputSelection::SettingsChanged(const OutputSettings& settings) {
 void COutputSelection::Choose(const OutputSettings& settings) {
   if (settings.type == OutputType::File) {
     ChooseFile(settings);
-  } else if (CLogger* chosen = m_loggers.OfType(settings.type)) {
+  } else if (CLogger* chosen = m_outputs.OfType(settings.type)) {
     m_chosen = chosen;
   }
 }
 
 void COutputSelection::ChooseFile(const OutputSettings& settings) {
-  if (m_loggers.file == nullptr) return;
+  if (m_outputs.File() == nullptr) return;
   const std::string& name = settings.filename;
   if (!m_fileOpened) {
     if (name.empty() || !OpenFile(name, settings.truncate)) return;
@@ -84,8 +100,8 @@ void COutputSelection::ChooseFile(const OutputSettings& settings) {
   if (name == m_openFilename) {
     // After a failed reopen the logger holds no file: open the earlier file again, for
     // appending, so that neither its lines nor the ones to come are lost.
-    if (m_loggers.file->HasFile()) {
-      m_chosen = m_loggers.file;
+    if (m_outputs.File()->HasFile()) {
+      m_chosen = m_outputs.File();
     } else {
       OpenFile(m_openFilename, false);
     }
@@ -96,7 +112,23 @@ void COutputSelection::ChooseFile(const OutputSettings& settings) {
 
 // The file logger is chosen when the open succeeds.
 bool COutputSelection::OpenFile(const std::string& path, bool truncate) {
-  if (FAILED(m_loggers.file->Open(path.c_str(), truncate))) return false;
-  m_chosen = m_loggers.file;
+  if (FAILED(m_outputs.File()->Open(path.c_str(), truncate))) return false;
+  m_chosen = m_outputs.File();
   return true;
+}
+
+void COutputSelection::DescribeOutput(const OutputSettings& configured,
+                                      SProcessStatus& status) const {
+  status.output = m_outputs.TypeOf(Current());
+  if (status.output == OutputType::File) status.file = m_openFilename;
+  if (configured.type == OutputType::File && status.output != OutputType::File) {
+    const int error = m_outputs.File() != nullptr ? m_outputs.File()->OpenError() : 0;
+    if (configured.filename.empty())
+      status.error = std::string("no ") + kOutputFilenameSetting + " is set";
+    else if (error != 0)
+      status.error = "open " + configured.filename + ": " + OpenErrorText(error);
+  } else if (configured.type == OutputType::EventService &&
+             m_outputs.OfType(OutputType::EventService) == nullptr) {
+    status.error = "the event service could not be reached";
+  }
 }

@@ -8,7 +8,8 @@
 #include "sinks/OutputTable.h"
 
 class CLogger;
-class CFileLogger;
+class COutputSet;
+struct SProcessStatus;
 
 // The output settings in force after a load.
 struct OutputSettings {
@@ -17,32 +18,17 @@ struct OutputSettings {
   bool truncate = false;  // the file is emptied when it is opened
 };
 
-// One logger per output type; eventService is null when the event service could not be
-// reached. The selection does not own them.
-struct OutputLoggers {
-  CLogger* none;
-  CLogger* console;
-  CLogger* eventService;
-  CFileLogger* file;
-  CLogger* debugger;
-
-  // The logger of a type; null for a type without one.
-  CLogger* OfType(OutputType type) const;
-};
-
 // Its owner calls it under one lock; only Current() may be read from other threads.
 class COutputSelection {
  public:
-  // Starts on the event service's logger, or on the null logger when there is none.
-  explicit COutputSelection(const OutputLoggers& loggers);
+  // Starts on the event service's logger, or on the null logger when there is none. The
+  // selection does not own the outputs.
+  explicit COutputSelection(const COutputSet& outputs);
   COutputSelection(const COutputSelection&) = delete;
   COutputSelection& operator=(const COutputSelection&) = delete;
 
   // The logger that the let-through levels go to; read without a lock.
   CLogger* Current() const { return m_current.load(std::memory_order_acquire); }
-  const OutputLoggers& Loggers() const { return m_loggers; }
-  // The file the file logger was last opened on here; "" before the first open.
-  const std::string& OpenFilename() const { return m_openFilename; }
 
   // After every load that reads the application's settings. silenced: the application has
   // no key and SuppressUnknownApplications is set; the null logger is then current, whatever
@@ -55,6 +41,10 @@ class COutputSelection {
   // be refilled.
   bool Select(const OutputSettings& settings, bool silenced);
 
+  // For the status record: the output in force, its file, and why it is not the one the
+  // settings configure, when a reason is known.
+  void DescribeOutput(const OutputSettings& configured, SProcessStatus& status) const;
+
  private:
   bool SettingsChanged(const OutputSettings& settings);
   void Choose(const OutputSettings& settings);
@@ -62,7 +52,7 @@ class COutputSelection {
   bool OpenFile(const std::string& path, bool truncate);
   void Announce(const char* notice);
 
-  const OutputLoggers m_loggers;
+  const COutputSet& m_outputs;
   // What the settings chose, and what the tables route to: the same unless silenced.
   CLogger* m_chosen;
   std::atomic<CLogger*> m_current;

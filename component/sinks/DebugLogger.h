@@ -3,25 +3,18 @@
 #pragma once
 
 #include "sinks/ApplicationName.h"
-#include "sinks/Logger.h"
-#include "sinks/OutputBuffer.h"
+#include "sinks/BufferedLogger.h"
 
-class CDebugLogger final : public CLogger {
+class CDebugLogger final : public CBufferedLogger {
  public:
   explicit CDebugLogger(const CApplicationName& applicationName)
-      : m_applicationName(applicationName) {}
+      : CBufferedLogger(ORVANE_STANDARD_ERROR), m_applicationName(applicationName) {}
 
   // The whole line, newline included, is cut to this many characters.
   static constexpr unsigned kMaxLine = 255;
 
   void Write(const char* moduleName, int level, const char* text) override;
 
-  // Writes every queued line out now.
-  void Flush() { m_buffer.Flush(); }
-  // The queue the line writer takes the lines from.
-  COutputBuffer& Buffer() { return m_buffer; }
-
  private:
   const CApplicationName& m_applicationName;
-  COutputBuffer m_buffer{ORVANE_STANDARD_ERROR};
 };

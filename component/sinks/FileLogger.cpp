@@ -112,11 +112,15 @@ void CFileLogger::ReopenBeforeWriteOut(void* self) {
   static_cast<CFileLogger*>(self)->ReopenIfMoved();
 }
 
-void CFileLogger::LockForFork() {
+void CFileLogger::BeforeFork() {
   m_pathLock.lock();
   m_stage.LockForFork();
   m_buffer.LockForFork();
 }
+
+void CFileLogger::AfterForkInParent() { UnlockAfterFork(false); }
+
+void CFileLogger::AfterForkInChild() { UnlockAfterFork(true); }
 
 void CFileLogger::UnlockAfterFork(bool inChild) {
   m_buffer.UnlockAfterFork(inChild);

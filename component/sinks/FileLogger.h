@@ -40,20 +40,23 @@ class CFileLogger final : public CLogger {
   // rotation does), opens it again by name for appending; the lines not yet written and the
   // ones to come go there, and the numbering goes on. True when it did. The line writer
   // checks before each periodic write-out, and each load does.
-  bool ReopenIfMoved();
+  bool ReopenIfMoved() override;
 
-  // Writes every queued line to the file now.
-  void Flush() { m_buffer.Flush(); }
-  // For a fatal signal: every whole line queued or staged, written with async-signal-safe
-  // calls within a bounded time (see COutputBuffer::WriteOutFromSignal).
-  void WriteOutFromSignal();
+  COutputBuffer* Queue() override { return &m_buffer; }
+  // The lines staged, then the buffer's.
+  void Flush() override { m_buffer.Flush(); }
+  // Every whole line queued or staged (see COutputBuffer::WriteOutFromSignal).
+  void WriteOutFromSignal() override;
+  // The path's lock, the stage's and the buffer's.
+  void BeforeFork() override;
+  void AfterForkInParent() override;
+  void AfterForkInChild() override;
+
   // The queue the line writer takes the lines from.
   COutputBuffer& Buffer() { return m_buffer; }
-  // Around fork, with the buffer's: the child inherits neither lock held.
-  void LockForFork();
-  void UnlockAfterFork(bool inChild);
 
  private:
+  void UnlockAfterFork(bool inChild);
   static void ReopenBeforeWriteOut(void* self);
   static void PlaceStaged(void* self, const CLineShard::Record& line);
   static void WriteStagedFromSignal(void* self, const CLineShard::Record& line);

@@ -9,6 +9,7 @@
 
 #include "logregistry/OutputSelection.h"
 #include "sinks/FileLogger.h"
+#include "sinks/OutputSet.h"
 #include "support/FileLogLines.h"
 #include "support/TempStore.h"
 
@@ -196,8 +197,12 @@ class OutputSelectionTableTest : public ::testing::Test {
 TEST_F(OutputSelectionTableTest, SequencesOfLoads) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    COutputSelection selection(OutputLoggers{
-        &m_none, &m_console, c.eventService ? &m_event : nullptr, &m_file, &m_debugger});
+    const COutputSet outputs{{OutputType::None, &m_none},
+                             {OutputType::Console, &m_console},
+                             {OutputType::EventService, c.eventService ? &m_event : nullptr},
+                             {OutputType::File, &m_file},
+                             {OutputType::Debugger, &m_debugger}};
+    COutputSelection selection(outputs);
     // What each file must hold: every notice routed to it, none lost to a reopen.
     std::map<std::string, std::vector<std::string>> expectedInFile{{"a", {}}, {"b", {}}};
     for (size_t index = 0; index < c.steps.size(); ++index) {
