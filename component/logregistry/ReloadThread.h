@@ -21,7 +21,7 @@
 
 #include "logregistry/ChangeNotice.h"
 #include "logregistry/EventHandle.h"
-#include "logregistry/WorkerThread.h"
+#include "serverkit/WorkerThread.h"
 
 class CReloadThread : public CWorkerThread {
  public:

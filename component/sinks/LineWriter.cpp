@@ -9,8 +9,6 @@ namespace {
 typedef std::chrono::steady_clock Clock;
 
 const char kThreadName[] = "OrvaneWriter";
-const ULONG_PTR kThreadNameRecord = 0x1000;
-const ULONG_PTR kCallingThread = 0xFFFFFFFFu;
 
 DWORD MillisecondsUntil(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -19,10 +17,12 @@ DWORD MillisecondsUntil(Clock::time_point deadline) {
 
 }  // namespace
 
+CLineWriter::CLineWriter(DWORD writeOutPeriodMs)
+    : CWorkerThread(kThreadName), m_periodMs(writeOutPeriodMs) {}
+
 CLineWriter::~CLineWriter() {
   RequestStop();
   WaitForEnd(INFINITE);
-  if (HANDLE thread = m_thread.exchange(nullptr)) CloseHandle(thread);
   if (m_wake != nullptr) CloseHandle(m_wake);
 }
 
@@ -36,23 +36,16 @@ bool CLineWriter::Start() {
   if (m_stop.load()) return false;  // stopped for good: a last load must not start it again
   int absent = kAbsent;
   if (!m_state.compare_exchange_strong(absent, kWorking)) return true;  // running, or starting
-  if (HANDLE ended = m_thread.exchange(nullptr)) CloseHandle(ended);
   if (m_wake == nullptr) m_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  unsigned id = 0;
-  HANDLE thread = m_wake == nullptr ? nullptr
-                                    : reinterpret_cast<HANDLE>(_beginthreadex(
-                                          nullptr, 0, &CLineWriter::ThreadMain, this, 0, &id));
-  if (thread == nullptr) {
-    m_state.store(kAbsent);
-    return false;
-  }
-  m_thread.store(thread);
-  return true;
+  if (m_wake != nullptr && SUCCEEDED(StartThread(nullptr, 0, 0))) return true;
+  m_state.store(kAbsent);
+  return false;
 }
 
 void CLineWriter::ForgetThreadAfterFork() {
   m_stop.store(true);
   m_state.store(kAbsent);
+  CWorkerThread::ForgetThreadAfterFork();
 }
 
 // The buffers store their change and then read the writer's state; the writer stores its
@@ -85,18 +78,13 @@ void CLineWriter::RequestStop() {
 }
 
 bool CLineWriter::WaitForEnd(DWORD milliseconds) {
-  HANDLE thread = m_thread.load();
-  return thread == nullptr || WaitForSingleObject(thread, milliseconds) != WAIT_TIMEOUT;
+  return WaitForThreadEnd(milliseconds) != WAIT_TIMEOUT;
 }
 
-unsigned STDMETHODCALLTYPE CLineWriter::ThreadMain(void* self) {
-  const ULONG_PTR arguments[4] = {kThreadNameRecord, reinterpret_cast<ULONG_PTR>(kThreadName),
-                                  kCallingThread, 0};
-  RaiseException(MS_VC_EXCEPTION_THREAD_NAME, 0, 4, arguments);
-  CLineWriter* writer = static_cast<CLineWriter*>(self);
-  writer->Run();
+unsigned CLineWriter::Run() {
+  WriteUntilStopped();
   // From here on, callers that find no room write the queue out themselves.
-  writer->m_state.store(kAbsent);
+  m_state.store(kAbsent);
   return 0;
 }
 
@@ -142,7 +130,7 @@ void CLineWriter::WaitUntilDue(DWORD milliseconds, bool wakeForFullChunks) {
 // Every line is written out at most one period after it was queued. While lines come, the
 // thread wakes once a period (and when half a buffer is full); a line after a quiet period
 // wakes it and goes out at once; after a period with nothing to write it sleeps for good.
-void CLineWriter::Run() {
+void CLineWriter::WriteUntilStopped() {
   const Clock::duration period = std::chrono::milliseconds(m_periodMs);
   Clock::time_point due = Clock::now();
   Clock::time_point lastLines = due - period;

@@ -8,19 +8,21 @@
 
 #include <orvane/platform/windows.h>
 
+#include "serverkit/WorkerThread.h"
+
 class COutputBuffer;
 
-class CLineWriter {
+class CLineWriter : private CWorkerThread {
  public:
   static constexpr DWORD kWriteOutPeriodMs = 50;
   static constexpr int kMaxBuffers = 3;
 
   // A period other than kWriteOutPeriodMs is for tests that tell a write-out asked for from
   // the periodic one.
-  explicit CLineWriter(DWORD writeOutPeriodMs = kWriteOutPeriodMs) : m_periodMs(writeOutPeriodMs) {}
+  explicit CLineWriter(DWORD writeOutPeriodMs = kWriteOutPeriodMs);
   // Stops the thread and waits for it without a bound: owners that must not wait for ever
   // stop it first (RequestStop, WaitForEnd).
-  ~CLineWriter();
+  ~CLineWriter() override;
   CLineWriter(const CLineWriter&) = delete;
   CLineWriter& operator=(const CLineWriter&) = delete;
 
@@ -58,8 +60,8 @@ class CLineWriter {
  private:
   enum State : int { kAbsent, kWorking, kPolling, kIdle };
 
-  static unsigned STDMETHODCALLTYPE ThreadMain(void* self);
-  void Run();
+  unsigned Run() override;
+  void WriteUntilStopped();
   bool AnyQueued() const;
   bool AnyFullChunks() const;
   bool WriteOutAll(bool partial);
@@ -71,7 +73,6 @@ class CLineWriter {
   const DWORD m_periodMs;
   COutputBuffer* m_buffers[kMaxBuffers] = {};
   int m_bufferCount = 0;
-  std::atomic<HANDLE> m_thread{nullptr};
   HANDLE m_wake = nullptr;  // auto-reset
   std::atomic<int> m_state{kAbsent};
   std::atomic<bool> m_stop{false};

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "logregistry/WorkerThread.h"
 #include "platform-kernel/ProcTask.h"
+#include "serverkit/WorkerThread.h"
 
 namespace {
 

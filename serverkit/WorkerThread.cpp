@@ -1,4 +1,4 @@
-#include "logregistry/WorkerThread.h"
+#include "serverkit/WorkerThread.h"
 
 #include <cstdlib>
 #include <cstring>
