@@ -52,7 +52,7 @@ void RunUntilWritten(benchmark::State& state, const char* text) {
 class CWrittenFile {
  public:
   explicit CWrittenFile(const CApplicationName& applicationName) : m_logger(applicationName) {
-    m_writer.Serve(&m_logger.Buffer());
+    m_writer.Serve(m_logger.Queue());
     m_writer.Start();
   }
   HRESULT Open(const char* path, bool truncate) { return m_logger.Open(path, truncate); }

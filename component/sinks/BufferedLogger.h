@@ -8,15 +8,12 @@
 
 class CBufferedLogger : public CLogger {
  public:
-  COutputBuffer* Queue() override { return &m_buffer; }
+  CQueuedOutput* Queue() override { return &m_buffer; }
   void Flush() override { m_buffer.Flush(); }
   void WriteOutFromSignal() override { m_buffer.WriteOutFromSignal(); }
   void BeforeFork() override { m_buffer.LockForFork(); }
   void AfterForkInParent() override { m_buffer.UnlockAfterFork(false); }
   void AfterForkInChild() override { m_buffer.UnlockAfterFork(true); }
-
-  // The queue the line writer takes the lines from.
-  COutputBuffer& Buffer() { return m_buffer; }
 
  protected:
   explicit CBufferedLogger(ORVANE_OUTPUT output) : m_buffer(output) {}

@@ -59,14 +59,20 @@ void CopyText(char* out, const char* text, size_t length, size_t escapedLength) 
 CFileLogger::CFileLogger(const CApplicationName& applicationName)
     : m_applicationName(applicationName) {
   m_buffer.SetBeforeWriteOut(&CFileLogger::ReopenBeforeWriteOut, this);
-  m_buffer.SetStage(&m_stage);
   m_clock.Now();  // a fatal signal's write-out converts no time of its own
 }
 
 CFileLogger::~CFileLogger() {
-  const ORVANE_OUTPUT last = m_buffer.ReplaceOutput(&NoFile, nullptr);
+  const ORVANE_OUTPUT last = ReplaceOutput(&NoFile, nullptr);
   if (last != ORVANE_NO_OUTPUT) OrvaneCloseOutput(last);
-  m_buffer.SetStage(nullptr);  // the stage goes first
+}
+
+// Every line staged so far goes to the old output first.
+ORVANE_OUTPUT CFileLogger::ReplaceOutput(ORVANE_OUTPUT (*open)(void* context), void* context) {
+  m_stage.LockMovedIn();
+  const ORVANE_OUTPUT previous = m_buffer.ReplaceOutput(open, context);
+  m_stage.Unlock();
+  return previous;
 }
 
 HRESULT CFileLogger::Open(const char* path, bool truncate) {
@@ -81,7 +87,7 @@ HRESULT CFileLogger::Open(const char* path, bool truncate) {
   OpenedFile opened{ORVANE_NO_OUTPUT, reopensCurrent};
   if (named) opened.output = OrvaneOpenOutputFile(path, truncate && !reopensCurrent ? TRUE : FALSE);
   m_openError.store(!named ? ENOENT : opened.output == ORVANE_NO_OUTPUT ? errno : 0);
-  const ORVANE_OUTPUT previous = m_buffer.ReplaceOutput(&HandOver, &opened);
+  const ORVANE_OUTPUT previous = ReplaceOutput(&HandOver, &opened);
   if (previous != ORVANE_NO_OUTPUT) OrvaneCloseOutput(previous);
   if (!HasFile()) {
     m_path.clear();

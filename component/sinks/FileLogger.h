@@ -42,9 +42,9 @@ class CFileLogger final : public CLogger {
   // checks before each periodic write-out, and each load does.
   bool ReopenIfMoved() override;
 
-  COutputBuffer* Queue() override { return &m_buffer; }
-  // The lines staged, then the buffer's.
-  void Flush() override { m_buffer.Flush(); }
+  // The stage, with the buffer behind it.
+  CQueuedOutput* Queue() override { return &m_stage; }
+  void Flush() override { m_stage.Flush(); }
   // Every whole line queued or staged (see COutputBuffer::WriteOutFromSignal).
   void WriteOutFromSignal() override;
   // The path's lock, the stage's and the buffer's.
@@ -52,11 +52,9 @@ class CFileLogger final : public CLogger {
   void AfterForkInParent() override;
   void AfterForkInChild() override;
 
-  // The queue the line writer takes the lines from.
-  COutputBuffer& Buffer() { return m_buffer; }
-
  private:
   void UnlockAfterFork(bool inChild);
+  ORVANE_OUTPUT ReplaceOutput(ORVANE_OUTPUT (*open)(void* context), void* context);
   static void ReopenBeforeWriteOut(void* self);
   static void PlaceStaged(void* self, const CLineShard::Record& line);
   static void WriteStagedFromSignal(void* self, const CLineShard::Record& line);

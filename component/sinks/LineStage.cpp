@@ -6,6 +6,8 @@
 
 #include <orvane/platform/kernel.h>
 
+#include "sinks/WriterWake.h"
+
 namespace {
 
 std::atomic<int> g_nextShard{0};
@@ -83,7 +85,14 @@ class CShardMerge {
 }  // namespace
 
 CLineStage::CLineStage(COutputBuffer& buffer, Place place, void* context)
-    : m_buffer(buffer), m_place(place), m_context(context) {}
+    : m_buffer(buffer), m_place(place), m_context(context) {
+  m_buffer.SetMovedInto();
+}
+
+void CLineStage::ServedBy(CWriterWake* wake) {
+  m_wake = wake;
+  m_buffer.ServedBy(wake);
+}
 
 uint64_t CLineStage::Stamp() {
   FILETIME now;
@@ -99,22 +108,25 @@ int CLineStage::ShardOfThisThread() {
   return shard;
 }
 
-void CLineStage::AfterStaging(bool nearlyFull) {
-  if (!m_buffer.NoteStagedLine()) {
-    m_buffer.Flush();  // nobody writes out for this thread: it does, now
-  } else if (nearlyFull) {
-    m_buffer.WakeWriterForFullChunks();
+// Whether a writer takes the line just staged (and is woken if it sleeps).
+bool CLineStage::LineTaken() { return m_wake != nullptr && m_wake->LineQueued(); }
+
+void CLineStage::AfterStaging(size_t queued) {
+  if (!LineTaken()) {
+    Flush();  // nobody writes out for this thread: it does, now
+  } else if (CWriterWake::RingCallsWriter(queued, CLineShard::kCapacity)) {
+    m_wake->QueueFillingUp();
   }
 }
 
 // The shard full: the writer is woken and the caller waits for it to take lines out, or,
 // with no writer running, takes them out itself.
 bool CLineStage::AwaitRoom(CLineShard& shard) {
-  if (!m_buffer.NoteStagedLine()) {
-    m_buffer.Flush();
+  if (!LineTaken()) {
+    Flush();
     return true;
   }
-  m_buffer.WakeWriterForFullChunks();
+  m_wake->QueueFillingUp();
   const size_t head = shard.Head();
   bool freed;
   m_roomWaiters.fetch_add(1);
@@ -125,7 +137,7 @@ bool CLineStage::AwaitRoom(CLineShard& shard) {
   }
   m_roomWaiters.fetch_sub(1);
   if (!freed) COutputBuffer::NoteStall();
-  return freed || !m_buffer.StallsGivenUp();
+  return freed || !m_wake->GivingUpOnStalls();
 }
 
 void CLineStage::NotifyRoom() {
@@ -140,16 +152,32 @@ bool CLineStage::HasLines() const {
   return false;
 }
 
-bool CLineStage::AnyFilling() const {
+bool CLineStage::HasQueuedLines() const { return HasLines() || m_buffer.HasQueuedLines(); }
+
+// Whether a shard holds enough for the writer to move lines in again at once.
+bool CLineStage::IsFillingUp() const {
   for (const CLineShard& shard : m_shards)
-    if (shard.Queued() >= kMoveAgainAt) return true;
-  return false;
+    if (CWriterWake::RingFillingUp(shard.Queued(), CLineShard::kCapacity)) return true;
+  return m_buffer.IsFillingUp();
 }
 
-void CLineStage::MoveIn(bool everything) {
-  if (!HasLines()) return;
+// A move that took lines counts as written: the writer comes back for what it left.
+bool CLineStage::WriteOut(bool partial) {
+  if (!HasQueuedLines() || (!partial && !IsFillingUp())) return false;
+  const bool moved = MoveIn(m_wake != nullptr && m_wake->GivingUpOnStalls());
+  return m_buffer.WriteOut(partial) || moved;
+}
+
+void CLineStage::Flush() {
+  MoveIn(true);
+  m_buffer.Flush();
+}
+
+bool CLineStage::MoveIn(bool everything) {
+  if (!HasLines()) return false;
   std::lock_guard<CSpinLock> move(m_moveLock);
   MoveInLocked(everything);
+  return true;
 }
 
 void CLineStage::LockMovedIn() {

@@ -2,7 +2,8 @@
 // as there are shards enough), so that the threads share no lock and no counter, and no line
 // moves a cache line from core to core. Whoever writes out (the line writer, or a thread that
 // flushes) moves the staged lines into the output's buffer in the order of their stamps,
-// numbering them there.
+// numbering them there, and writes the buffer out: the stage and its buffer are the queue
+// that the writer serves.
 //
 // The order is exact: a shard is stamped under its own lock, and a move visits each shard
 // under that lock after reading the clock, so any line staged later carries a later stamp
@@ -17,16 +18,14 @@
 
 #include "sinks/LineShard.h"
 #include "sinks/OutputBuffer.h"
+#include "sinks/QueuedOutput.h"
 #include "sinks/SpinLock.h"
 
-class CLineStage {
+class CWriterWake;
+
+class CLineStage final : public CQueuedOutput {
  public:
   static constexpr int kShards = 8;
-  // A logging thread wakes the writer only when its shard is this full: a wake-up costs it a
-  // system call. The writer comes by every period anyway, and again at once after a move
-  // that left a shard kMoveAgainAt full, so a fast stream rarely makes a thread wake it.
-  static constexpr size_t kWakeWriterAt = CLineShard::kCapacity / 4 * 3;
-  static constexpr size_t kMoveAgainAt = CLineShard::kCapacity / 4;
 
   // Lays out one staged line in its buffer: called with the buffer's lines locked, in stamp
   // order; it must not unlock.
@@ -53,19 +52,20 @@ class CLineStage {
     }
     layOut(into);
     shard.Commit(Stamp(), length);
-    const bool nearlyFull = shard.Queued() >= kWakeWriterAt;
+    const size_t queued = shard.Queued();
     shard.Unlock();
-    AfterStaging(nearlyFull);
+    AfterStaging(queued);
     return true;
   }
 
-  // Moves the lines staged so far into the buffer: the buffer does before each write-out.
-  // Without everything, the lines staged while it visits the shards wait for the next move,
-  // so that the file's times never go back; with it (a flush) they go too.
-  void MoveIn(bool everything);
-  bool HasLines() const;
-  // Whether a shard holds enough for the writer to move lines in again at once.
-  bool AnyFilling() const;
+  // The writer's side: the staged lines and the buffer's. A pass moves the staged lines in,
+  // then writes the buffer out.
+  void ServedBy(CWriterWake* wake) override;
+  bool HasQueuedLines() const override;
+  bool IsFillingUp() const override;
+  bool WriteOut(bool partial) override;
+  // Every line staged or queued so far, written out on the calling thread.
+  void Flush();
 
   // Holds the stage against moves and staging while the caller places a line in the buffer
   // itself (one too long for a shard): every line staged before comes first.
@@ -88,12 +88,19 @@ class CLineStage {
 
  private:
   static int ShardOfThisThread();
+  bool LineTaken();
   bool AwaitRoom(CLineShard& shard);
-  void AfterStaging(bool nearlyFull);
+  void AfterStaging(size_t queued);
+  bool HasLines() const;
+  // Moves the lines staged so far into the buffer; false when there were none. Without
+  // everything, the lines staged while it visits the shards wait for the next move, so that
+  // the file's times never go back; with it (a flush) they go too.
+  bool MoveIn(bool everything);
   void MoveInLocked(bool everything);
   void NotifyRoom();
 
   COutputBuffer& m_buffer;
+  CWriterWake* m_wake = nullptr;
   const Place m_place;
   void* const m_context;
   CLineShard m_shards[kShards];

@@ -14,7 +14,7 @@ extern std::atomic<bool> g_threadId;
 // Level 0 is "#None"; 1 to 45 are named; anything else is named "#None" by LevelName.
 extern const char* const g_levelNames[kLevelCount];
 
-class COutputBuffer;
+class CQueuedOutput;
 
 class CLogger {
  public:
@@ -24,7 +24,7 @@ class CLogger {
 
   // What the line writer's thread writes out for this output; null when each line goes out
   // on its caller.
-  virtual COutputBuffer* Queue() { return nullptr; }
+  virtual CQueuedOutput* Queue() { return nullptr; }
   // Every line queued so far, written out on the calling thread.
   virtual void Flush() {}
   // For a fatal signal: every whole line queued, written out with async-signal-safe calls

@@ -5,9 +5,6 @@
 #include <new>
 #include <thread>
 
-#include "sinks/LineStage.h"
-#include "sinks/LineWriter.h"
-
 namespace {
 
 typedef std::chrono::steady_clock Clock;
@@ -99,7 +96,7 @@ void COutputBuffer::EndLineSlowly(size_t length) {
   if (!LineTaken()) {
     WriteOutOnCaller();
   } else if (wakeWriter) {
-    m_writer->ChunksWaiting();
+    m_wake->QueueFillingUp();
   }
 }
 
@@ -110,12 +107,8 @@ void COutputBuffer::UnlockLines() {
   if (!LineTaken()) {
     WriteOutOnCaller();
   } else if (wakeWriter) {
-    m_writer->ChunksWaiting();
+    m_wake->QueueFillingUp();
   }
-}
-
-void COutputBuffer::WakeWriterForFullChunks() {
-  if (m_writer != nullptr) m_writer->ChunksWaiting();
 }
 
 void COutputBuffer::NoteStall() {
@@ -123,16 +116,10 @@ void COutputBuffer::NoteStall() {
 }
 
 bool COutputBuffer::HasQueuedLines() const {
-  return m_producedBytes.load() != m_writtenBytes.load() ||
-         (m_stage != nullptr && m_stage->HasLines());
+  return m_producedBytes.load() != m_writtenBytes.load();
 }
 
-bool COutputBuffer::HasFullChunks() const {
-  return m_sealedCount.load() != m_takenCount.load() ||
-         (m_stage != nullptr && m_stage->AnyFilling());
-}
-
-bool COutputBuffer::LineTaken() { return m_writer != nullptr && m_writer->TakeLine(); }
+bool COutputBuffer::IsFillingUp() const { return m_sealedCount.load() != m_takenCount.load(); }
 
 // Nobody comes by to write the line out: its caller does, now.
 void COutputBuffer::WriteOutOnCaller() {
@@ -147,10 +134,8 @@ bool COutputBuffer::FindRoom(size_t length) {
   if (fill >= 0 && m_fillLength.load(std::memory_order_relaxed) + length <= kChunkSize) return true;
   if (fill >= 0) {
     SealFillChunk();
-    // The writer comes by every period anyway; it is woken early only when half the
-    // chunks wait, so that a steady stream costs the callers no wake-ups.
     const uint32_t waiting = m_sealedCount.load(std::memory_order_relaxed) - m_takenCount.load();
-    if (waiting >= kChunkCount / 2) m_wakeWriter = true;
+    if (CWriterWake::ChunksCallWriter(waiting, kChunkCount)) m_wakeWriter = true;
   }
   const int taken = TakeFreeChunk();
   m_fill.store(taken, std::memory_order_release);
@@ -194,12 +179,12 @@ bool COutputBuffer::AnyChunkFree() const {
 // itself. False when the wait stalled and stalls are given up (a stop, process exit): the
 // line is then dropped rather than wait on a reader that takes nothing.
 bool COutputBuffer::AwaitRoom(std::unique_lock<CSpinLock>& lock) {
-  if (m_writer == nullptr || !m_writer->IsRunning() || m_stage != nullptr) {
+  if (m_wake == nullptr || !m_wake->WriterRuns() || m_movedInto) {
     DeliverAll(lock);
     return true;
   }
   lock.unlock();
-  m_writer->ChunksWaiting();
+  m_wake->QueueFillingUp();
   bool freed;
   m_spaceWaiters.fetch_add(1);
   {
@@ -210,7 +195,7 @@ bool COutputBuffer::AwaitRoom(std::unique_lock<CSpinLock>& lock) {
   m_spaceWaiters.fetch_sub(1);
   if (!freed) ReportStall();
   lock.lock();
-  return freed || !m_giveUpOnStall.load();
+  return freed || !GivingUpOnStalls();
 }
 
 bool COutputBuffer::ClaimDelivery() {
@@ -274,7 +259,7 @@ void COutputBuffer::DeliverAll(std::unique_lock<CSpinLock>& lock) {
 void COutputBuffer::Deliver(const char* data, size_t length) {
   bool reported = false;
   while (length > 0) {
-    const bool givingUp = m_giveUpOnStall.load();
+    const bool givingUp = GivingUpOnStalls();
     const DWORD slice = givingUp && m_stalled.load() ? 0 : kStallMs;
     DWORD written = 0;
     if (OrvaneWriteOutput(Output(), data, static_cast<DWORD>(length), slice, &written)) return;
@@ -286,13 +271,11 @@ void COutputBuffer::Deliver(const char* data, size_t length) {
       reported = true;
       ReportStall();
     }
-    if (givingUp || m_giveUpOnStall.load()) return;
+    if (givingUp || GivingUpOnStalls()) return;
   }
 }
 
 void COutputBuffer::SetStallHandler(void (*handler)()) { g_stallHandler.store(handler); }
-
-void COutputBuffer::GiveUpOnStalls() { m_giveUpOnStall.store(true); }
 
 void COutputBuffer::NotifySpace() {
   if (m_spaceWaiters.load() == 0) return;
@@ -301,7 +284,6 @@ void COutputBuffer::NotifySpace() {
 }
 
 ORVANE_OUTPUT COutputBuffer::ReplaceOutput(ORVANE_OUTPUT (*open)(void*), void* context) {
-  if (m_stage != nullptr) m_stage->LockMovedIn();  // every line staged so far goes to the old one
   std::unique_lock<CSpinLock> lock(m_lock);
   AwaitDelivery(lock);
   // The lock is kept through the write-out: no line can reach the old file late.
@@ -311,7 +293,6 @@ ORVANE_OUTPUT COutputBuffer::ReplaceOutput(ORVANE_OUTPUT (*open)(void*), void* c
   m_output.store(open(context));
   lock.unlock();
   EndDelivery();
-  if (m_stage != nullptr) m_stage->Unlock();
   return previous;
 }
 
@@ -326,15 +307,13 @@ ORVANE_OUTPUT COutputBuffer::SwapOutput(ORVANE_OUTPUT output) {
 }
 
 void COutputBuffer::Flush() {
-  if (m_stage != nullptr) m_stage->MoveIn(true);
   std::unique_lock<CSpinLock> lock(m_lock);
   if (!HasQueuedLines() && !m_delivering.load()) return;
   DeliverAll(lock);
 }
 
 bool COutputBuffer::WriteOut(bool partial) {
-  if (!HasQueuedLines() || (!partial && !HasFullChunks())) return false;
-  if (m_stage != nullptr) m_stage->MoveIn(m_giveUpOnStall.load());
+  if (!HasQueuedLines() || (!partial && !IsFillingUp())) return false;
   if (partial && m_beforeWriteOut != nullptr) m_beforeWriteOut(m_beforeWriteOutContext);
   if (!ClaimDelivery()) return false;
   uint32_t upTo;

@@ -1,5 +1,5 @@
 // Lines queued for one output descriptor and handed to it in order, off the logging threads,
-// by the line writer's thread.
+// by the line writer's thread. The buffer knows the writer only by its wake flag.
 //
 // The buffer is kChunkCount chunks. A line is copied into the chunk being filled under a
 // spinning lock that only the logging threads take; a full chunk is sealed and queued, and
@@ -19,12 +19,11 @@
 
 #include <orvane/platform/output.h>
 
+#include "sinks/QueuedOutput.h"
 #include "sinks/SpinLock.h"
+#include "sinks/WriterWake.h"
 
-class CLineStage;
-class CLineWriter;
-
-class COutputBuffer {
+class COutputBuffer final : public CQueuedOutput {
  public:
   static constexpr size_t kChunkSize = size_t{256} * 1024;
   static constexpr int kChunkCount = 4;
@@ -38,11 +37,6 @@ class COutputBuffer {
   COutputBuffer(const COutputBuffer&) = delete;
   COutputBuffer& operator=(const COutputBuffer&) = delete;
 
-  // The writer that takes this buffer's chunks. Without one, or while its thread is not
-  // running (it could not start, has stopped, or the process is a forked child), each line
-  // is written out by its caller.
-  void SetWriter(CLineWriter* writer) { m_writer = writer; }
-
   // One line, between BeginLine and EndLine, with the buffer locked, so that numbers taken
   // in between follow the order of the lines. BeginLine returns where to lay out up to
   // maxLength bytes, waiting for room when every chunk is full. It returns null when there
@@ -53,7 +47,7 @@ class COutputBuffer {
     m_lock.lock();
     return BeginLockedLine(maxLength, writeThrough);
   }
-  // For a thread that queues several lines under one lock (a stage moving its lines in):
+  // For a thread that queues several lines under one lock (rings moving their lines in):
   // LockLines, then BeginLockedLine and EndLockedLine for each line, then UnlockLines. Only
   // for lines that fit a chunk, which never go out through WriteThrough.
   void LockLines() { m_lock.lock(); }
@@ -101,40 +95,32 @@ class COutputBuffer {
   // go to the new one. Returns the old one, for the caller to close.
   ORVANE_OUTPUT SwapOutput(ORVANE_OUTPUT output);
 
+  // The writer's side. The writer that takes the chunks, by its wake flag. Without one, or
+  // while its thread is not running (it could not start, has stopped, or the process is a
+  // forked child), each line is written out by its caller. Once the writer is stopping, a
+  // stalled write gives up its rest after one stall period instead of waiting for the reader.
+  void ServedBy(CWriterWake* wake) override { m_wake = wake; }
+  bool HasQueuedLines() const override;
+  // A chunk is full.
+  bool IsFillingUp() const override;
+  bool WriteOut(bool partial) override;
   // Called by the writer before each periodic pass, off the logging path: the file output
   // checks there that its path still names the open file.
   void SetBeforeWriteOut(void (*hook)(void* context), void* context) {
     m_beforeWriteOut = hook;
     m_beforeWriteOutContext = context;
   }
+  // Lines reach this buffer only as moves (the rings in front of it) by whoever writes out:
+  // a mover that finds every chunk full writes them out itself rather than wait for the
+  // writer, which may be the one moving.
+  void SetMovedInto() { m_movedInto = true; }
 
-  // Lines staged in front of the buffer, moved in before each write-out and flush, and
-  // before a change of output. Whoever moves them in writes full chunks out itself rather
-  // than wait for the writer, which may be the one moving them.
-  void SetStage(CLineStage* stage) { m_stage = stage; }
-  // After a line is staged: whether the writer takes it (and is woken if it sleeps); when
-  // not, the caller flushes.
-  bool NoteStagedLine() { return LineTaken(); }
-  // The stage is half full: the writer comes early.
-  void WakeWriterForFullChunks();
-  bool StallsGivenUp() const { return m_giveUpOnStall.load(); }
-  // Reports a stall to the stall handler (see SetStallHandler).
-  static void NoteStall();
-
-  // Whether any line waits, and whether any chunk is full, as the writer sees it.
-  bool HasQueuedLines() const;
-  bool HasFullChunks() const;
-  // The writer's pass: the full chunks, and with partial the chunk being filled too. False
-  // when it wrote nothing: nothing waited, or another thread is writing out, which takes
-  // these lines as well.
-  bool WriteOut(bool partial);
   // Every line queued so far, written out on the calling thread, after any write-out under
   // way.
   void Flush();
-  // From now on a stalled write gives up its rest after one stall period instead of waiting
-  // for the reader (a stop, process exit), and callers that get no room for as long drop
-  // their line.
-  void GiveUpOnStalls();
+
+  // Reports a stall to the stall handler (see SetStallHandler).
+  static void NoteStall();
   // Called, on the stalled thread, whenever a write or a wait for room stalls (the registry
   // pins its module then).
   static void SetStallHandler(void (*handler)());
@@ -156,7 +142,8 @@ class COutputBuffer {
   char* BeginLineSlowly(size_t maxLength, bool* writeThrough);
   void EndLineSlowly(size_t length);
   // After a line is queued: whether a writer will take it (and is woken if it sleeps).
-  bool LineTaken();
+  bool LineTaken() { return m_wake != nullptr && m_wake->LineQueued(); }
+  bool GivingUpOnStalls() const { return m_wake != nullptr && m_wake->GivingUpOnStalls(); }
   void WriteOutOnCaller();
   bool FindRoom(size_t length);
   int TakeFreeChunk();
@@ -175,8 +162,8 @@ class COutputBuffer {
   // Read by every line, changed only at set-up and when the file changes.
   const std::unique_ptr<char[]> m_memory;  // kChunkCount chunks; null if they could not be had
   std::atomic<ORVANE_OUTPUT> m_output;
-  CLineWriter* m_writer = nullptr;
-  CLineStage* m_stage = nullptr;
+  CWriterWake* m_wake = nullptr;
+  bool m_movedInto = false;
   void (*m_beforeWriteOut)(void*) = nullptr;
   void* m_beforeWriteOutContext = nullptr;
 
@@ -201,7 +188,6 @@ class COutputBuffer {
   std::atomic<uint32_t> m_takenCount{0};  // sealed chunks taken for writing so far
   std::atomic<uint64_t> m_writtenBytes{0};
 
-  std::atomic<bool> m_giveUpOnStall{false};
   std::atomic<bool> m_stalled{false};  // a write has stalled on this output
 
   // Callers waiting for a free chunk or for a write-out under way to end.

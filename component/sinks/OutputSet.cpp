@@ -97,7 +97,7 @@ OutputType COutputSet::TypeOf(const CLogger* logger) const {
 
 void COutputSet::ServeBy(CLineWriter& writer) const {
   for (const SEntry& entry : m_entries) {
-    COutputBuffer* const queue = entry.logger != nullptr ? entry.logger->Queue() : nullptr;
+    CQueuedOutput* const queue = entry.logger != nullptr ? entry.logger->Queue() : nullptr;
     if (queue != nullptr) writer.Serve(queue);
   }
 }

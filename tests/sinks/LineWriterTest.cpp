@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -56,7 +57,7 @@ long VoluntarySwitches(unsigned long thread) {
 struct CWrittenFile {
   explicit CWrittenFile(const std::string& path) : logger(TestApplicationName()) {
     opened = logger.Open(path.c_str(), true) == S_OK;
-    writer.Serve(&logger.Buffer());
+    writer.Serve(logger.Queue());
     started = writer.Start();
   }
   CFileLogger logger;
@@ -140,6 +141,65 @@ TEST_F(LineWriterTest, ASlowReaderMakesCallersWaitAndLosesNothing) {
     ++lines;
   }
   EXPECT_EQ(lines, kThreads * kLines);
+}
+
+// However many queues the writer serves, it writes each of them out, so that their callers
+// never write: a caller returns while nobody reads the pipes, and every line arrives later,
+// once, in order.
+TEST_F(LineWriterTest, EveryQueueServedIsWrittenOutByTheWriterHoweverMany) {
+  constexpr int kOutputs = 5;
+  constexpr int kLines = 2000;  // 2000 x 100 bytes a pipe: more than it holds, less than a chunk
+  constexpr size_t kBytes = size_t{kLines} * 100;
+  int pipes[kOutputs][2];
+  for (auto& ends : pipes) ASSERT_EQ(pipe(ends), 0);
+  std::vector<std::string> received(kOutputs);
+  std::atomic<size_t> receivedBytes[kOutputs] = {};
+  std::vector<std::thread> readers;
+  {
+    std::vector<std::unique_ptr<COutputBuffer>> buffers;
+    for (auto& ends : pipes) buffers.push_back(std::make_unique<COutputBuffer>(ends[1]));
+    CLineWriter writer;
+    for (auto& buffer : buffers) writer.Serve(buffer.get());
+    ASSERT_TRUE(writer.Start());
+    std::atomic<bool> queued{false};
+    std::thread caller([&] {
+      for (int i = 0; i < kLines; ++i) {
+        char head[16];
+        const int length = std::snprintf(head, sizeof head, "%05d ", i);
+        const std::string line = std::string(head, static_cast<size_t>(length)) +
+                                 std::string(99 - static_cast<size_t>(length), 'x') + "\n";
+        for (auto& buffer : buffers) Queue(*buffer, line);
+      }
+      queued.store(true);
+    });
+    Await([&] { return queued.load(); });
+    const bool callerWaited = !queued.load();
+    for (int o = 0; o < kOutputs; ++o) {
+      readers.emplace_back([&, o] {
+        char chunk[16384];
+        for (ssize_t n; (n = read(pipes[o][0], chunk, sizeof chunk)) > 0;) {
+          received[o].append(chunk, static_cast<size_t>(n));
+          receivedBytes[o] += static_cast<size_t>(n);
+        }
+      });
+    }
+    caller.join();
+    EXPECT_FALSE(callerWaited) << "a caller wrote to a pipe itself";
+    Await([&] {
+      for (const auto& bytes : receivedBytes)
+        if (bytes.load() < kBytes) return false;
+      return true;
+    });
+  }
+  for (auto& ends : pipes) close(ends[1]);
+  for (std::thread& reader : readers) reader.join();
+  for (int o = 0; o < kOutputs; ++o) {
+    SCOPED_TRACE(o);
+    close(pipes[o][0]);
+    ASSERT_EQ(received[o].size(), kBytes);
+    for (int i = 0; i < kLines; ++i)
+      ASSERT_EQ(std::atoi(received[o].c_str() + size_t{100} * i), i) << "line " << i;
+  }
 }
 
 // Once the lines have gone out and a period has passed, the writer waits without a timeout:

@@ -72,7 +72,7 @@ TEST(SinkConcurrency, FileLinesAreWholeAndNumberedInOrderWhileFilesChange) {
     CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(paths[0].c_str(), true), S_OK);
     CLineWriter writer;  // writes out while lines come and files change
-    writer.Serve(&file.Buffer());
+    writer.Serve(file.Queue());
     ASSERT_TRUE(writer.Start());
     std::atomic<int> written{0};
     std::thread switcher([&] {
@@ -123,7 +123,7 @@ TEST(SinkConcurrency, AFileLineLoggedAfterAnotherReturnedIsNumberedAfterIt) {
     CFileLogger file(TestApplicationName());
     ASSERT_EQ(file.Open(path.c_str(), true), S_OK);
     CLineWriter writer;
-    writer.Serve(&file.Buffer());
+    writer.Serve(file.Queue());
     ASSERT_TRUE(writer.Start());
     std::atomic<int> turn{0};
     std::vector<std::thread> threads;
@@ -162,7 +162,7 @@ TEST(SinkConcurrency, AFatalSignalsWriteOutTakesTheStagedLinesInOrder) {
     CFileLogger* file = new CFileLogger(TestApplicationName());
     if (FAILED(file->Open(path.c_str(), true))) _exit(2);
     CLineWriter* writer = new CLineWriter(60000);  // no periodic write-out comes
-    writer->Serve(&file->Buffer());
+    writer->Serve(file->Queue());
     if (!writer->Start()) _exit(3);
     file->Write("netio", 35, "line 0");  // a line after a quiet moment goes out at once
     for (int i = 0; i < 500 && files::ReadFile(path).empty(); ++i) usleep(10000);
@@ -213,7 +213,7 @@ TEST(SinkConcurrency, ConsoleLinesNeverInterleave) {
   CConsoleLogger console(TestApplicationName());
   OutputCapture out(STDOUT_FILENO);
   CLineWriter writer;
-  writer.Serve(&console.Buffer());
+  writer.Serve(console.Queue());
   ASSERT_TRUE(writer.Start());
   RunTogether([&](int t) {
     for (int i = 0; i < kLinesPerThread; ++i) console.Write("netio", 35, TextOf(t, i).c_str());
@@ -230,7 +230,7 @@ TEST(SinkConcurrency, DebuggerLinesNeverInterleave) {
   OutputCapture err(STDERR_FILENO);
   constexpr int kShortLines = 500;
   CLineWriter writer;
-  writer.Serve(&debug.Buffer());
+  writer.Serve(debug.Queue());
   ASSERT_TRUE(writer.Start());
   RunTogether([&](int t) {
     // Short texts only: a long one is cut, which has its own test.
