@@ -243,9 +243,16 @@ std::string EnumValue(DWORD index, DWORD nameCapacity, DWORD dataCapacity) {
          Word("size", size) + " data=" + dataText;
 }
 
+// A name buffer too short still gets the data, when it fits, as Windows fills it.
 TEST_F(RegistryWindowsContractTest, EnumValueReportsTypeAndSizeOnMoreData) {
   Check({
       {"RegEnumValueA(0, name 5 of 6, data 32)", [] { return EnumValue(0, 5, 32); },
+       "rc=234 name=untouched count=5 type=1 size=7 data=abcdef\\0"},
+      {"RegEnumValueA(0, name 0 of 6, data 32)", [] { return EnumValue(0, 0, 32); },
+       "rc=234 name=untouched count=0 type=1 size=7 data=abcdef\\0"},
+      {"RegEnumValueA(2, name 3 of 4, data 3 of 3)", [] { return EnumValue(2, 3, 3); },
+       "rc=234 name=untouched count=3 type=3 size=3 data=\x01\x02\x03"},
+      {"RegEnumValueA(0, name 5 of 6, data 2 of 7)", [] { return EnumValue(0, 5, 2); },
        "rc=234 name=untouched count=5 type=1 size=7 data=untouched"},
       {"RegEnumValueA(0, name 32, data 2 of 7)", [] { return EnumValue(0, 32, 2); },
        "rc=234 name=untouched count=32 type=1 size=7 data=untouched"},

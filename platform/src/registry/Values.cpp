@@ -79,8 +79,9 @@ WINBASEAPI LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD l
   return CopyData(value, lpData, capacity, lpcbData);
 }
 
-// On ERROR_MORE_DATA for the name, the type and data size are still reported; for the data,
-// the name and its count are left as they were. Data is copied only when both fit.
+// On ERROR_MORE_DATA for the name, the name and its count are left as they were, and the
+// type, the data size and, when it fits, the data are still reported, as Windows fills them;
+// on ERROR_MORE_DATA for the data, the name and its count are left as they were too.
 WINBASEAPI LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName,
                                      LPDWORD lpcchValueName, LPDWORD lpReserved, LPDWORD lpType,
                                      LPBYTE lpData, LPDWORD lpcbData) {
@@ -98,7 +99,7 @@ WINBASEAPI LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName
   if (rc != ERROR_SUCCESS) return rc;
   if (lpType) *lpType = value.type;
   const bool nameFits = value.name.size() + 1 <= *lpcchValueName;
-  const LONG copied = CopyData(value, nameFits ? lpData : nullptr, capacity, lpcbData);
+  const LONG copied = CopyData(value, lpData, capacity, lpcbData);
   if (!nameFits || copied != ERROR_SUCCESS) return ERROR_MORE_DATA;
   CopyName(value.name, lpValueName);
   *lpcchValueName = static_cast<DWORD>(value.name.size());

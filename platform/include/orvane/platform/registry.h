@@ -5,8 +5,9 @@
 // itself for a NULL or "" subkey; a NULL parent leaves *phkResult alone; RegCreateKeyExA
 // without a result pointer gives ERROR_BADKEY; a string set one byte short takes in the NUL
 // that follows (Windows reads one byte past cbData to see it); RegEnumValueA reports the
-// type and data size on ERROR_MORE_DATA, and leaves the name alone when only the data does
-// not fit; lpType and lpcbData may be one DWORD (the size is read first, written last);
+// type and data size on ERROR_MORE_DATA, leaves the name alone when only the data does not
+// fit, and fills the data when only the name does not; lpType and lpcbData may be one DWORD
+// (the size is read first, written last);
 // values enumerate in the order they were made, subkeys in upper-cased name order;
 // RegDeleteTreeA with "" empties the key and keeps it; no key lies more than 512 levels
 // below HKEY_LOCAL_MACHINE, however it is reached.
