@@ -78,15 +78,28 @@ TEST_F(RegCommandTableTest, Add) {
        0,
        SnapshotEntry("Q", REG_QWORD, ones8),
        ""},
-      {{"add", kKey, "/v", "D", "/t", "REG_DWORD"}, 0, SnapshotEntry("D", REG_DWORD, zero4), ""},
+      {{"add", kKey, "/v", "Q", "/t", "REG_QWORD", "/d", "-0x1"}, 1, "", "REG_QWORD data"},
+      {{"add", kKey, "/v", "Q", "/t", "REG_QWORD", "/d", "-"}, 1, "", "REG_QWORD data"},
+      {{"add", kKey, "/v", "D", "/t", "REG_DWORD", "/d", "0"},
+       0,
+       SnapshotEntry("D", REG_DWORD, zero4),
+       ""},
+      {{"add", kKey, "/v", "D", "/t", "REG_DWORD"}, 1, "", "/d"},
+      {{"add", kKey, "/ve", "/t", "REG_DWORD", "/f"}, 1, "", "/d"},
       {{"add", kKey, "/v", "L", "/t", "REG_DWORD_LITTLE_ENDIAN", "/d", "0x12345678"},
        0,
        SnapshotEntry("L", REG_DWORD, "\x78\x56\x34\x12"),
        ""},
+      // reg.exe stores a REG_DWORD_BIG_ENDIAN number as a REG_DWORD, in the machine's order.
       {{"add", kKey, "/v", "G", "/t", "reg_dword_big_endian", "/d", "0x12345678"},
        0,
-       SnapshotEntry("G", REG_DWORD_BIG_ENDIAN, "\x12\x34\x56\x78"),
+       SnapshotEntry("G", REG_DWORD_BIG_ENDIAN, "\x78\x56\x34\x12"),
        ""},
+      {{"add", kKey, "/v", "G", "/t", "REG_DWORD_BIG_ENDIAN", "/d", "456"},
+       0,
+       SnapshotEntry("G", REG_DWORD_BIG_ENDIAN, "\xc8\x01\0\0"s),
+       ""},
+      {{"add", kKey, "/v", "G", "/t", "REG_DWORD_BIG_ENDIAN"}, 1, "", "/d"},
       {{"add", kKey, "/v", "M", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "#"},
        0,
        SnapshotEntry("M", REG_MULTI_SZ, twoNuls),
@@ -147,7 +160,7 @@ TEST_F(RegCommandTableTest, Query) {
     SetValue(HKEY_LOCAL_MACHINE, "Software\\Tool\\A", "V", REG_SZ, std::string("x\0", 2));
   };
   const auto bigEndian = [] {
-    SetValue(HKEY_LOCAL_MACHINE, kPath, "G", REG_DWORD_BIG_ENDIAN, std::string("\0\0\1\0", 4));
+    SetValue(HKEY_LOCAL_MACHINE, kPath, "G", REG_DWORD_BIG_ENDIAN, std::string("\0\1\0\0", 4));
   };
   const std::string key = kKey;
   const struct {
@@ -256,7 +269,7 @@ TEST_F(RegCommandTableTest, ProgramHelpVersionAndVerbs) {
        {"REG_SZ", "REG_MULTI_SZ", "REG_EXPAND_SZ", "REG_DWORD", "REG_QWORD", "REG_BINARY",
         "REG_NONE", "REG_DWORD_LITTLE_ENDIAN", "REG_DWORD_BIG_ENDIAN"}) {
     EXPECT_NE(RunTool({"/?"}).out.find(type), std::string::npos) << type;
-    EXPECT_EQ(RunTool({"add", kKey, "/v", type, "/t", type, "/f"}).status, 0) << type;
+    EXPECT_EQ(RunTool({"add", kKey, "/v", type, "/t", type, "/d", "0", "/f"}).status, 0) << type;
   }
   for (const char* help : {"/h", "-H"}) {
     const SRun run = RunTool({"import", help});

@@ -42,12 +42,6 @@ std::string Hex(const std::string& data) {
   return out;
 }
 
-uint32_t BigEndian(const std::string& data) {
-  uint32_t value = 0;
-  for (unsigned char c : data) value = (value << 8) | c;
-  return value;
-}
-
 }  // namespace
 
 std::string TypeName(DWORD type) {
@@ -101,14 +95,11 @@ std::string FormatData(DWORD type, const std::string& data) {
       return out;
     }
     case REG_DWORD:
+    case REG_DWORD_BIG_ENDIAN:  // as reg.exe stores and shows it: in the machine's order
       if (data.size() != 4) break;
       uint32_t dword;
       std::memcpy(&dword, data.data(), 4);
       std::snprintf(number, sizeof number, "0x%x", dword);
-      return number;
-    case REG_DWORD_BIG_ENDIAN:
-      if (data.size() != 4) break;
-      std::snprintf(number, sizeof number, "0x%x", BigEndian(data));
       return number;
     case REG_QWORD:
       if (data.size() != 8) break;

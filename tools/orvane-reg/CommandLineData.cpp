@@ -12,8 +12,8 @@ namespace regtool {
 
 namespace {
 
-// Decimal, or hexadecimal after 0x, within max; with allowMinus, "-N" is N's two's
-// complement, as reg.exe takes a REG_QWORD. Empty text is 0.
+// Decimal, or hexadecimal after 0x, within max; with allowMinus, a decimal "-N" is N's two's
+// complement, as reg.exe takes a REG_QWORD ("-0x1" it refuses). Empty text is 0.
 bool ParseNumber(const std::string& text, uint64_t max, bool allowMinus, uint64_t& value) {
   value = 0;
   if (text.empty()) return true;
@@ -21,6 +21,7 @@ bool ParseNumber(const std::string& text, uint64_t max, bool allowMinus, uint64_
   const std::string digits = minus ? text.substr(1) : text;
   if (digits.empty() || digits[0] == '-' || digits[0] == '+' || digits[0] == ' ') return false;
   const bool hex = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+  if (minus && hex) return false;
   const char* begin = digits.c_str() + (hex ? 2 : 0);
   char* end = nullptr;
   errno = 0;
@@ -100,20 +101,23 @@ bool ParseCommandLineData(DWORD type, const SDataArgument& argument, std::string
     case REG_MULTI_SZ:
       return MultiString(text, argument.separator ? *argument.separator : "\\0", bytes, problem);
     case REG_DWORD:
-    case REG_DWORD_BIG_ENDIAN:
+    case REG_DWORD_BIG_ENDIAN:  // reg.exe stores both alike, in the machine's order
+      if (!argument.data) {
+        problem = "A " + TypeName(type) + " value needs its number: /d N.";
+        return false;
+      }
       if (!ParseNumber(text, 0xFFFFFFFFull, false, number)) {
         problem = "REG_DWORD data must be a number from 0 to 4294967295, decimal or 0x hex.";
         return false;
       }
       bytes.clear();
-      for (int i = 0; i < 4; ++i) {
-        const int shift = type == REG_DWORD ? 8 * i : 8 * (3 - i);
-        bytes.push_back(static_cast<char>((number >> shift) & 0xFF));
-      }
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((number >> (8 * i)) & 0xFF));
       return true;
     case REG_QWORD:
       if (!ParseNumber(text, UINT64_MAX, true, number)) {
-        problem = "REG_QWORD data must be a 64-bit number, decimal or 0x hex (-1: all ones).";
+        problem =
+            "REG_QWORD data must be a 64-bit number, decimal or 0x hex, or a negative decimal"
+            " (-1: all ones).";
         return false;
       }
       bytes.clear();
