@@ -1,6 +1,6 @@
-// The .reg reader on arbitrary bytes: it never crashes, reports a failure with a line that
-// exists, and whatever its own writer accepts of what it read comes back exactly, in both
-// of the writer's encodings.
+// The .reg reader on arbitrary bytes, REGEDIT4 read in Windows-1252 and in the double-byte
+// code page 932: it never crashes, reports a failure with a line that exists, and whatever
+// it accepts its own writer writes, and reads back exactly, in both of the writer's encodings.
 #include <orvane/platform/registry.h>
 
 #include <cstdint>
@@ -72,23 +72,30 @@ void CheckReadsBack(const std::vector<const regfile::SRegOperation*>& values,
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+void CheckFile(const std::string& bytes, unsigned codePage) {
   std::vector<regfile::SRegOperation> operations;
   regfile::SRegParseError error;
   regfile::CRegFileParser parser;
+  if (codePage != regfile::kWindows1252)
+    FUZZ_CHECK(parser.SetCodePage(codePage), "code page %u is not there", codePage);
   if (!parser.Parse(bytes, operations, error)) {
     FUZZ_CHECK(!error.message.empty(), "a failure without a message");
     // UTF-16 input has half as many bytes per line; the count of '\n' bytes still bounds it.
     FUZZ_CHECK(error.line >= 0 && error.line <= LineCount(bytes) + 1, "line %d", error.line);
-    return 0;
+    return;
   }
   regfile::CRegFileWriter writer;
-  if (!Write(operations, writer)) return 0;
+  FUZZ_CHECK(Write(operations, writer), "its writer refuses what it read (code page %u)", codePage);
   const auto values = Values(operations);
   CheckReadsBack(values, writer.Utf16Document(), "UTF-16");
   CheckReadsBack(values, writer.Utf8Document(), "UTF-8");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  CheckFile(bytes, regfile::kWindows1252);
+  CheckFile(bytes, 932);
   return 0;
 }

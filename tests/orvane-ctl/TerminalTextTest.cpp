@@ -51,10 +51,12 @@ class TerminalTextTest : public CtlFixture {
 };
 
 TEST_F(TerminalTextTest, NoToolPrintsAControlThatCameFromTheStoreOrAnotherProcess) {
+  // Version 5, as its text is UTF-8 (REGEDIT4 would be Windows-1252, where these are letters).
   const std::string file = File("evil.reg");
-  ASSERT_TRUE(files::WriteFile(file, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" +
-                                         settings::ApplicationKey("File" + kControls) + "]\n\"" +
-                                         kControls + "\"=\"" + kControls + "\"\n"));
+  ASSERT_TRUE(
+      files::WriteFile(file, "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\" +
+                                 settings::ApplicationKey("File" + kControls) + "]\n\"" +
+                                 kControls + "\"=\"" + kControls + "\"\n"));
   RunningLog running({"-a", kApplication, "-m", "m" + kControls, "-l", "Error"},
                      File("running.out"));
   const std::string listed = "process " + std::to_string(running.Pid()) + " ";

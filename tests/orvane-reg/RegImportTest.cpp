@@ -205,7 +205,6 @@ TEST_F(RegImportTest, MalformedFilesFailWithTheirLineAndChangeNothing) {
       {head + "\"Name=\"a\"\n", 6, "'='"},
       {head + "\"Name\"=word:1\n", 6, "unrecognised value"},
       {head + "garbage line\n", 6, "unrecognised line"},
-      {head + "[-HKLM\\Software\\Imp\\New]\n\"After\"=\"x\"\n", 7, "follow a [key]"},
       {head + "\"Blob\"=hex:00,\\\n  01,\\\n  zz\n\"Next\"=\"x\"\n", 8, "hex byte \"zz\""},
       {"Windows Registry Editor Version 5.00\n\"NoKey\"=\"x\"\n", 2, "follow a [key]"},
       {head + "\"Caf\xE9\"=\"latin-1, not UTF-8\"\n", 6, "not valid UTF-8"},

@@ -81,7 +81,8 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
   if (!ExistingStore(store, problem)) return Fail(problem + "; nothing changed");
   std::vector<regfile::SRegOperation> operations;
   std::vector<std::string> trees;
-  if (!toolsettings::LoadRegFile(file, operations, problem) ||
+  std::vector<std::string> readWarnings;
+  if (!toolsettings::LoadRegFile(file, operations, problem, &readWarnings) ||
       !ManagedTrees(file, operations, trees, problem))
     return Fail(problem);
   toolsettings::CKeyNode wanted("HKEY_LOCAL_MACHINE");
@@ -90,6 +91,8 @@ int CApplyVerb::Run(const CCtlArguments& arguments) {
   context.now = toolsettings::SecondsNow();
   const std::string shownFile = regtool::Printable(file);
   std::string warnings;  // written at once: standard error is unbuffered
+  for (const std::string& warning : readWarnings)
+    warnings += "orvane-ctl: warning: " + regtool::Printable(warning) + "\n";
   for (const toolsettings::SFinding& finding : toolsettings::CheckTree(wanted, context))
     warnings += "orvane-ctl: warning: " + shownFile + ":" + std::to_string(finding.line) + ": " +
                 regtool::Printable(finding.key) + ": " + regtool::Printable(finding.message) + "\n";

@@ -62,8 +62,13 @@ int CCheckVerb::CheckStore() {
 
 int CCheckVerb::CheckFile(const std::string& path) {
   std::vector<regfile::SRegOperation> operations;
+  std::vector<std::string> warnings;
   std::string problem;
-  if (!toolsettings::LoadRegFile(path, operations, problem)) return Fail(problem);
+  if (!toolsettings::LoadRegFile(path, operations, problem, &warnings)) return Fail(problem);
+  std::string warningLines;  // written at once: standard error is unbuffered
+  for (const std::string& warning : warnings)
+    warningLines += "orvane-ctl: warning: " + regtool::Printable(warning) + "\n";
+  m_err << warningLines << std::flush;
   toolsettings::CKeyNode machine("HKEY_LOCAL_MACHINE");
   toolsettings::BuildFileTree(operations, machine);
   toolsettings::SCheckContext context;

@@ -18,11 +18,26 @@ namespace {
 const SVerbSyntax kSyntax = {
     "import",
     {"FILE"},
-    {},
-    "orvane-reg import FILE",
+    {{"codepage", true, true}},
+    "orvane-reg import FILE [/codepage:N]",
     "Applies a .reg file: REGEDIT4, or \"Windows Registry Editor Version 5.00\" in\n"
     "UTF-16LE or UTF-8. The whole file is one transaction: on the first problem, which\n"
-    "is reported with the file's line, nothing is imported.\n"};
+    "is reported with the file's line, nothing is imported.\n"
+    "\n"
+    "  /codepage:N   the ANSI code page of a REGEDIT4 file's text: 1252 (Windows-1252) when\n"
+    "                not given, 1251 for Cyrillic, 932 for Japanese, 65001 for UTF-8, ...\n"
+    "                A REGEDIT4 file that starts with UTF-8's byte-order mark is UTF-8.\n"
+    "\n"
+    "A key line whose name starts with '-' deletes the key: the values that follow it are\n"
+    "skipped, with a warning, as regedit skips them.\n"};
+
+// The number of /codepage:N; false for text that is not one.
+bool ParseCodePage(const std::string& text, unsigned& number) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  number = static_cast<unsigned>(std::stoul(text));
+  return number > 0;
+}
 
 // One operation of the file; current is the key that the file's values go to.
 LONG Apply(const regfile::SRegOperation& operation, CRegKey& current) {
@@ -59,9 +74,18 @@ CImportVerb::CImportVerb(CToolOutput& output) : CRegVerb(output, kSyntax) {}
 
 int CImportVerb::Run(const CRegArguments& arguments) {
   const std::string& file = arguments.Positional(0);
+  unsigned codePage = 0;
+  if (arguments.Has("codepage") && !ParseCodePage(arguments.Value("codepage"), codePage))
+    return m_output.Fail("Invalid syntax: the code page \"" + arguments.Value("codepage") +
+                         "\" is not a number.");
   std::vector<regfile::SRegOperation> operations;
+  std::vector<std::string> warnings;
   std::string problem;
-  if (!toolsettings::LoadRegFile(file, operations, problem)) return m_output.Fail(problem);
+  if (!toolsettings::LoadRegFile(file, operations, problem, &warnings, codePage))
+    return m_output.Fail(problem);
+  std::string shown;  // written at once: standard error is unbuffered
+  for (const std::string& warning : warnings) shown += "WARNING: " + Printable(warning) + "\n";
+  m_output.Err() << shown << std::flush;
 
   const bool storeExisted = m_output.StoreExists();
   CStoreTransaction transaction;

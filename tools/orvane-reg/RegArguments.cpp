@@ -8,8 +8,11 @@ namespace {
 
 const SSwitch* FindSwitch(const SVerbSyntax& syntax, const std::string& arg) {
   if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return nullptr;
+  const std::string name = arg.substr(1);
+  // A joined switch is named by what comes before its ':'.
+  const std::string beforeColon = name.substr(0, name.find(':'));
   for (const SSwitch& known : syntax.switches)
-    if (strcasecmp(arg.c_str() + 1, known.name) == 0) return &known;
+    if (strcasecmp((known.joined ? beforeColon : name).c_str(), known.name) == 0) return &known;
   return nullptr;
 }
 
@@ -72,7 +75,14 @@ CRegArguments::EParse CRegArguments::Parse(const std::vector<std::string>& args,
       return kInvalid;
     }
     std::string value;
-    if (known->takesArgument) {
+    if (known->joined) {
+      const size_t colon = arg.find(':');
+      if (colon == std::string::npos || colon + 1 == arg.size()) {
+        problem = "Invalid syntax: " + shown + " needs an argument after ':'.";
+        return kInvalid;
+      }
+      value = arg.substr(colon + 1);
+    } else if (known->takesArgument) {
       if (at + 1 >= args.size()) {
         problem = "Invalid syntax: " + shown + " needs an argument.";
         return kInvalid;

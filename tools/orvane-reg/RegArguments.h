@@ -1,5 +1,7 @@
 // A verb's arguments as reg.exe takes them: its positional arguments first (KEY, FILE),
-// then switches, each once, starting with '/' or '-' in any letter case.
+// then switches, each once, starting with '/' or '-' in any letter case. A switch's
+// argument is the next word, or, for a joined switch, what follows its ':' (/codepage:1251,
+// as reg.exe's /reg:64).
 #pragma once
 
 #include <map>
@@ -11,6 +13,7 @@ namespace regtool {
 struct SSwitch {
   const char* name;  // without its '/', in lower case
   bool takesArgument;
+  bool joined = false;
 };
 
 struct SVerbSyntax {

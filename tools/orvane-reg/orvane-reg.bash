@@ -50,15 +50,17 @@ _orvane_reg() {
     query) switches='/v /ve /s /?' ;;
     add) switches='/v /ve /t /s /d /f /?' ;;
     delete) switches='/v /ve /va /f /?' ;;
-    import) switches='/?' ;;
+    import) switches='/codepage: /?' ;;
     export) switches='/y /utf8 /?' ;;
     *) return ;;
   esac
-  if [[ $verb == import ]] || { [[ $verb == export ]] && ((COMP_CWORD == 3)); }; then
+  if { [[ $verb == import ]] && ((COMP_CWORD == 2)); } ||
+    { [[ $verb == export ]] && ((COMP_CWORD == 3)); }; then
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     compopt -o filenames
   elif [[ $cur =~ ^[/-][[:alnum:]?]*$ ]]; then
     mapfile -t COMPREPLY < <(compgen -W "${switches//\//${cur:0:1}}" -- "$cur")
+    if [[ ${COMPREPLY[0]-} == *: ]]; then compopt -o nospace; fi
   elif ((COMP_CWORD == 2)); then
     mapfile -t COMPREPLY < <(_orvane_reg_keys "$(_orvane_reg_dequote "$cur")" "$tool")
     compopt -o filenames -o nospace

@@ -3,7 +3,9 @@
 #include <orvane/platform/registry.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "RegHexList.h"
 #include "RegQuotedString.h"
@@ -31,14 +33,46 @@ bool LooksLikeKeyOrValue(const std::string& trimmed) {
   return !trimmed.empty() && (trimmed[0] == '[' || trimmed[0] == '"' || trimmed[0] == '@');
 }
 
+bool IsAscii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Why bytes[at], in what (the text, or its hex data), does not read in the code page.
+std::string NotInCodePage(const CCodePage& codePage, const std::string& bytes, size_t at,
+                          const std::string& what) {
+  if (codePage.Number() == kUtf8CodePage) return what + " is not valid UTF-8";
+  const std::string number = std::to_string(codePage.Number());
+  if (at >= bytes.size()) return what + " ends inside a character of code page " + number;
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", bytes[at] & 0xFF);
+  return what + " holds byte " + byte + ", which is not a character of code page " + number;
+}
+
 }  // namespace
+
+CRegFileParser::CRegFileParser() : m_codePage(&m_ansi) {
+  m_ansi.Open(kWindows1252);  // without it (no gconv modules), ASCII still reads
+  m_utf8.Open(kUtf8CodePage);
+}
+
+bool CRegFileParser::SetCodePage(unsigned number) {
+  CCodePage probe;
+  if (!probe.Open(number)) return false;
+  m_ansi.Open(number);
+  m_ansiGiven = true;
+  return true;
+}
 
 bool CRegFileParser::Parse(const std::string& bytes, std::vector<SRegOperation>& operations,
                            SRegParseError& error) {
   operations.clear();
+  m_warnings.clear();
   m_operations = &operations;
   m_error = &error;
   m_inKey = false;
+  m_deletedKeyLine = 0;
   m_key.clear();
   m_line = 1;
 
@@ -60,6 +94,9 @@ bool CRegFileParser::Parse(const std::string& bytes, std::vector<SRegOperation>&
     }
     if (!parsed) return false;
   }
+  std::stable_sort(
+      m_warnings.begin(), m_warnings.end(),
+      [](const SRegParseWarning& a, const SRegParseWarning& b) { return a.line < b.line; });
   return true;
 }
 
@@ -73,6 +110,9 @@ bool CRegFileParser::ParseHeader(size_t& index) {
     m_unicode = true;
   } else if (header == kVersion4) {
     m_unicode = false;
+    // The byte-order mark says UTF-8 more surely than any code page given for the file.
+    m_codePage = m_text.utf8Mark ? &m_utf8 : &m_ansi;
+    return m_text.fromUtf16 || DecodeAnsiLines(index);
   } else {
     return Fail("not a registry file: the first line must be \"" + std::string(kVersion5) +
                 "\" or \"" + kVersion4 + "\"");
@@ -89,6 +129,32 @@ bool CRegFileParser::ParseHeader(size_t& index) {
   return true;
 }
 
+bool CRegFileParser::DecodeAnsiLines(size_t header) {
+  std::vector<std::string>& lines = m_text.lines;
+  int firstNonAscii = 0;
+  bool allUtf8 = true;  // text that reads as UTF-8 too is likely UTF-8 from another system
+  for (size_t at = header + 1; at < lines.size(); ++at) {
+    // A comment is never read, whatever its bytes.
+    if (IsAscii(lines[at]) || IsCommentLine(Trim(lines[at]))) continue;
+    if (!firstNonAscii) firstNonAscii = static_cast<int>(at) + 1;
+    allUtf8 = allUtf8 && IsValidUtf8(lines[at]);
+    std::string utf8;
+    size_t badAt = 0;
+    if (!m_codePage->ToUtf8(lines[at], utf8, badAt)) {
+      m_line = static_cast<int>(at) + 1;
+      return Fail(NotInCodePage(*m_codePage, lines[at], badAt, "the text"));
+    }
+    lines[at] = std::move(utf8);
+  }
+  if (firstNonAscii && allUtf8 && m_codePage == &m_ansi && !m_ansiGiven) {
+    m_line = firstNonAscii;
+    Warn(
+        "the REGEDIT4 text is read in code page 1252 (Windows-1252), though it is valid UTF-8"
+        " too; if it is UTF-8, import it with /codepage:65001");
+  }
+  return true;
+}
+
 bool CRegFileParser::ParseKey(const std::string& text) {
   if (text.back() != ']') return FailLine("a key line must end with ']'");
   std::string path = text.substr(1, text.size() - 2);
@@ -96,6 +162,7 @@ bool CRegFileParser::ParseKey(const std::string& text) {
   if (remove) path.erase(0, 1);
   if (path.empty()) return Fail("empty key name");
   if (path.find('\0') != std::string::npos) return Fail("a key name may not hold a NUL character");
+  if (path.find('\r') != std::string::npos) return Fail("a key name may not hold a line break");
   HKEY root;
   std::string subkey;
   if (!SplitRootedPath(path, root, subkey))
@@ -107,12 +174,13 @@ bool CRegFileParser::ParseKey(const std::string& text) {
   operation.key = path;
   m_operations->push_back(operation);
   m_inKey = !remove;
+  m_deletedKeyLine = remove ? m_line : 0;
   m_key = path;
   return true;
 }
 
 bool CRegFileParser::ParseValue(const std::string& text, size_t& index) {
-  if (!m_inKey) return Fail("a value must follow a [key] line");
+  if (!m_inKey && !m_deletedKeyLine) return Fail("a value must follow a [key] line");
   SRegOperation operation;
   operation.line = m_line;
   operation.key = m_key;
@@ -126,12 +194,20 @@ bool CRegFileParser::ParseValue(const std::string& text, size_t& index) {
       case EQuoted::NulEscape: return Fail("a value name may not hold \\0");
       case EQuoted::NulCharacter: return Fail("a value name may not hold a NUL character");
     }
+    if (operation.name.find('\r') != std::string::npos)
+      return Fail("a value name may not hold a line break");
   }
   while (at < text.size() && IsBlank(text[at])) ++at;
   if (at >= text.size() || text[at] != '=') return FailLine("expected '=' after the value name");
   ++at;
   while (at < text.size() && IsBlank(text[at])) ++at;
   if (!ParseData(text.substr(at), index, operation)) return false;
+  if (!m_inKey) {
+    // regedit deletes the key and passes over its values.
+    Warn("the value is skipped, as regedit skips it: line " + std::to_string(m_deletedKeyLine) +
+         " deletes its key");
+    return true;
+  }
   m_operations->push_back(operation);
   return true;
 }
@@ -212,14 +288,27 @@ bool CRegFileParser::ParseHexData(const std::string& firstLine, size_t& index,
 
 bool CRegFileParser::FinishTextData(SRegOperation& operation) {
   const uint32_t type = operation.type;
-  if (m_unicode && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
-    if (operation.data.size() % 2) return Fail("UTF-16 string data has an odd number of bytes");
-    operation.data = Utf16leToUtf8(operation.data);
-  }
+  if ((type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) &&
+      !DecodeTextData(operation.data))
+    return false;
   // reg.exe adds the terminator that expandable and multiple strings were given without.
   if ((type == REG_EXPAND_SZ || type == REG_MULTI_SZ) && !operation.data.empty() &&
       operation.data.back() != '\0')
     operation.data.push_back('\0');
+  return true;
+}
+
+bool CRegFileParser::DecodeTextData(std::string& data) {
+  if (m_unicode) {
+    if (data.size() % 2) return Fail("UTF-16 string data has an odd number of bytes");
+    data = Utf16leToUtf8(data);
+    return true;
+  }
+  std::string utf8;
+  size_t badAt = 0;
+  if (!m_codePage->ToUtf8(data, utf8, badAt))
+    return Fail(NotInCodePage(*m_codePage, data, badAt, "the text given in hex"));
+  data = std::move(utf8);
   return true;
 }
 
@@ -232,6 +321,8 @@ bool CRegFileParser::FailLine(const std::string& message) {
   const std::string text = Trim(m_text.lines[static_cast<size_t>(m_line) - 1]);
   return Fail(!text.empty() && text.back() == '\\' ? kOnlyHexContinues : message);
 }
+
+void CRegFileParser::Warn(const std::string& message) { m_warnings.push_back({m_line, message}); }
 
 bool CRegFileParser::Fail(const std::string& message) {
   m_error->line = m_line;

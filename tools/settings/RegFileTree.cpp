@@ -29,7 +29,13 @@ std::string KeyTooDeep(const std::string& rootedPath) {
 }  // namespace
 
 bool LoadRegFile(const std::string& path, std::vector<regfile::SRegOperation>& operations,
-                 std::string& problem) {
+                 std::string& problem, std::vector<std::string>* warnings, unsigned codePage) {
+  regfile::CRegFileParser parser;
+  if (codePage != 0 && !parser.SetCodePage(codePage)) {
+    problem = "The code page " + std::to_string(codePage) +
+              " is not one this system reads as an ANSI code page.";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
   if (in) content << in.rdbuf();
@@ -37,7 +43,6 @@ bool LoadRegFile(const std::string& path, std::vector<regfile::SRegOperation>& o
     problem = "Cannot read \"" + path + "\".";
     return false;
   }
-  regfile::CRegFileParser parser;
   regfile::SRegParseError error;
   if (!parser.Parse(content.str(), operations, error)) {
     problem = path + ":" + std::to_string(error.line) + ": " + error.message;
@@ -49,6 +54,9 @@ bool LoadRegFile(const std::string& path, std::vector<regfile::SRegOperation>& o
     problem = path + ":" + std::to_string(operation.line) + ": " + regtool::KeyTooDeep(deep);
     return false;
   }
+  if (warnings)
+    for (const regfile::SRegParseWarning& warning : parser.Warnings())
+      warnings->push_back(path + ":" + std::to_string(warning.line) + ": " + warning.message);
   return true;
 }
 
