@@ -4,7 +4,7 @@ BUILD     ?= build
 PREFIX    ?= /usr/local
 CMAKE_OPT ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz lint format install uninstall deb clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz lint windows-check format install uninstall deb clean
 
 all: build
 
@@ -47,6 +47,10 @@ fuzz: deps
 # The checks of .clang-tidy on the product's code.
 lint: build
 	@scripts/lint.sh $(BUILD) $(JOBS)
+
+# The component's sources against the Windows headers, 64- and 32-bit (mingw-w64, syntax only).
+windows-check: deps
+	@scripts/check-windows-build.sh 64 32
 
 # Lays every C++ file out as .clang-format says.
 format: deps

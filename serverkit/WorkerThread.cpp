@@ -7,8 +7,6 @@ const char CWorkerThread::kDefaultName[] = "ThreadRun";
 
 namespace {
 
-const DWORD kThreadNameRecord = 0x1000;
-const DWORD kCallingThread = 0xFFFFFFFFu;
 // A destructor that finds its thread still running waits this long for it to end; past
 // that it gives up rather than hang the process.
 const DWORD kAbandonAfterMs = 60000;
@@ -20,14 +18,6 @@ char* CopyName(const char* name) {
   if (copy == nullptr) return const_cast<char*>(CWorkerThread::kDefaultName);
   std::memcpy(copy, name, size);
   return copy;
-}
-
-void NameCallingThread(const char* name) {
-  const ULONG_PTR arguments[4] = {kThreadNameRecord, reinterpret_cast<ULONG_PTR>(name),
-                                  kCallingThread, 0};
-  // The platform's RaiseException returns from the naming exception, as a handler that
-  // continues execution would.
-  RaiseException(MS_VC_EXCEPTION_THREAD_NAME, 0, 4, arguments);
 }
 
 }  // namespace
@@ -103,7 +93,7 @@ void CWorkerThread::ReleaseEndHandle() {
 
 unsigned STDMETHODCALLTYPE CWorkerThread::ThreadEntry(void* self) {
   CWorkerThread* thread = static_cast<CWorkerThread*>(self);
-  NameCallingThread(thread->m_name);
+  OrvaneNameThisThread(thread->m_name);
   unsigned exitCode = thread->Run();
   HANDLE handle = thread->m_handle.exchange(nullptr, std::memory_order_acq_rel);
   thread->m_running.store(false, std::memory_order_release);

@@ -46,7 +46,7 @@ class CWorkerThread {
   static unsigned STDMETHODCALLTYPE ThreadEntry(void* self);
   void ReleaseEndHandle();
 
-  DWORD m_threadId = 0;
+  unsigned m_threadId = 0;  // as _beginthreadex gives it
   std::atomic<bool> m_running{false};
   std::atomic<HANDLE> m_handle{nullptr};
   char* m_name;

@@ -4,9 +4,9 @@
 #include <orvane/platform/windows.h>
 
 // The wrapper holds no event (Create not called, or it failed).
-#define ORVANE_E_NO_EVENT MAKE_HRESULT_VALUE(0x80040500u)
+#define ORVANE_E_NO_EVENT MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x500)
 // Wait's time ran out before the event was signalled.
-#define ORVANE_E_WAIT_TIMEOUT MAKE_HRESULT_VALUE(0x80040505u)
+#define ORVANE_E_WAIT_TIMEOUT MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x505)
 
 class CEventHandle {
  public:

@@ -108,7 +108,7 @@ void CLogRegistry::WatchForks() {
       OrvaneRegisterForkHandlers(&BeforeFork, &AfterForkInParent, &AfterForkInChild);
 }
 
-void CLogRegistry::BeforeFork() {
+void WINAPI CLogRegistry::BeforeFork() {
   g_forkingRegistry = CLogRegistrySingleton::Existing();
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_lock.acquire();
@@ -116,7 +116,7 @@ void CLogRegistry::BeforeFork() {
   g_forkingRegistry->m_outputs.BeforeFork();
 }
 
-void CLogRegistry::AfterForkInParent() {
+void WINAPI CLogRegistry::AfterForkInParent() {
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_outputs.AfterForkInParent();
   g_forkingRegistry->m_reloadThread.UnlockAfterFork();
@@ -129,7 +129,7 @@ void CLogRegistry::AfterForkInParent() {
 // forked worker follows the settings as any process does. The line writer is not restarted:
 // the child drops the parent's queued lines (the parent writes them), and writes its own on
 // the logging threads (see CLineWriter::ForgetThreadAfterFork).
-void CLogRegistry::AfterForkInChild() {
+void WINAPI CLogRegistry::AfterForkInChild() {
   if (g_forkingRegistry == nullptr) return;
   g_forkingRegistry->m_lineWriter->ForgetThreadAfterFork();
   g_forkingRegistry->m_outputs.AfterForkInChild();

@@ -88,9 +88,9 @@ class CLogRegistry {
   static void WINAPI WriteOutOnFatalSignal(void* self);
   // The setting FlushOnFatalSignal: the routine is installed while it holds.
   void ApplyFlushOnFatalSignal(bool on);
-  static void BeforeFork();
-  static void AfterForkInParent();
-  static void AfterForkInChild();
+  static void WINAPI BeforeFork();
+  static void WINAPI AfterForkInParent();
+  static void WINAPI AfterForkInChild();
 
   void FillLevelTable(LevelTable& table, int level);
   void RefillAllTables();

@@ -7,6 +7,14 @@
 
 #include <orvane/platform/ComBase.h>
 
+// The platform's calling convention of interface operations: the one the platform's headers
+// give when they came first, none otherwise (x86-64). Undefined again at the end, so that
+// the header leaves no macro behind.
+#ifndef STDMETHODCALLTYPE
+#define STDMETHODCALLTYPE
+#define ORVANE_DETAIL_UNDEFINE_STDMETHODCALLTYPE
+#endif
+
 namespace orvane {
 
 // {7A3C61E2-5B1D-4F0A-9C2E-3D81B7A40F15}
@@ -25,18 +33,18 @@ inline constexpr GUID IID_IInlineLevelCheck = {
 struct IModuleLogger : IUnknown {
   // Names this object's module (once; a later call switches the object to another module).
   // Always S_OK for a name; E_POINTER for a null name, which changes nothing.
-  virtual HRESULT RegisterModule(const char* moduleName) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RegisterModule(const char* moduleName) = 0;
   // True once RegisterModule has named a module.
-  virtual bool IsRegistered() = 0;
+  virtual bool STDMETHODCALLTYPE IsRegistered() = 0;
   // Writes text at level (1 = most severe .. 45) if the settings let it through. Takes no
   // lock and allocates nothing. Levels outside 1..45 write nothing; a null text logs "".
-  virtual void Log(int level, const char* text) = 0;
+  virtual void STDMETHODCALLTYPE Log(int level, const char* text) = 0;
   // True when Log at this level would write nothing (ask before formatting costly text).
-  virtual bool IsSuppressed(int level) = 0;
+  virtual bool STDMETHODCALLTYPE IsSuppressed(int level) = 0;
   // Re-reads the settings now: S_OK, or E_FAIL when the settings cannot be opened.
-  virtual HRESULT Reload() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reload() = 0;
   // Names the application (for the process). Always S_OK for a name; E_POINTER for null.
-  virtual HRESULT RegisterApplication(const char* applicationName) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RegisterApplication(const char* applicationName) = 0;
 };
 
 // For C++ callers that test a level themselves and skip the call for a suppressed one. The
@@ -47,7 +55,7 @@ struct IInlineLevelCheck : IUnknown {
   // settings updates the word in place; read it with a relaxed load, without a lock. It is
   // the word of the module registered at the time of the call (before RegisterModule, one
   // that stays 0): ask again after RegisterModule. It lives as long as the object.
-  virtual const std::atomic<int32_t>* LevelWord() = 0;
+  virtual const std::atomic<int32_t>* STDMETHODCALLTYPE LevelWord() = 0;
 };
 
 // A line at level is written when the word allows it: one subtraction and one comparison.
@@ -56,3 +64,8 @@ inline bool LevelWordWrites(int32_t word, int level) {
 }
 
 }  // namespace orvane
+
+#ifdef ORVANE_DETAIL_UNDEFINE_STDMETHODCALLTYPE
+#undef STDMETHODCALLTYPE
+#undef ORVANE_DETAIL_UNDEFINE_STDMETHODCALLTYPE
+#endif

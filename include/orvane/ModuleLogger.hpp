@@ -11,7 +11,7 @@
 // on a helper without a logger does nothing. A suppressed level costs a load and a compare
 // here, with no call. The helper may be shared by threads.
 //
-// Everything is in namespace orvane: this header defines no macro and no global name.
+// Everything is in namespace orvane: this header leaves no macro and no global name behind.
 #pragma once
 
 #include <atomic>
@@ -26,18 +26,24 @@
 #include <utility>
 
 #include <orvane/LoggerInterfaces.h>
+#include <orvane/platform/ComRuntime.h>
+
+// Hints for the compilers that take them, undefined again at the end of the header.
+#if defined(__GNUC__)
+#define ORVANE_DETAIL_NOINLINE __attribute__((noinline))
+#define ORVANE_DETAIL_PRINTF(formatAt, argumentsAt) \
+  __attribute__((format(printf, formatAt, argumentsAt)))
+#elif defined(_MSC_VER)
+#define ORVANE_DETAIL_NOINLINE __declspec(noinline)
+#define ORVANE_DETAIL_PRINTF(formatAt, argumentsAt)
+#else
+#define ORVANE_DETAIL_NOINLINE
+#define ORVANE_DETAIL_PRINTF(formatAt, argumentsAt)
+#endif
 
 namespace orvane {
 
 namespace detail {
-// The platform's COM runtime, by the names liborvane-platform exports. Declared here rather
-// than taken from the platform's headers, which bring its macros and global names.
-extern "C" {
-HRESULT CoInitializeEx(void* reserved, uint32_t model);
-void CoUninitialize();
-HRESULT CoCreateInstance(const GUID& classId, IUnknown* outer, uint32_t context,
-                         const GUID& interfaceId, void** object);
-}
 constexpr uint32_t kMultithreaded = 0x0;
 constexpr uint32_t kApartmentThreaded = 0x2;
 constexpr uint32_t kInprocServer = 0x1;
@@ -161,7 +167,7 @@ class ModuleLogger {
   }
 
   // printf-style; nothing is formatted for a suppressed level.
-  void Logf(int level, const char* format, ...) const __attribute__((format(printf, 3, 4))) {
+  void Logf(int level, const char* format, ...) const ORVANE_DETAIL_PRINTF(3, 4) {
     if (IsSuppressed(level)) return;
     va_list args;
     va_start(args, format);
@@ -190,11 +196,11 @@ class ModuleLogger {
 
   // Everything below runs only for a level that is written, or before the first use: kept
   // out of line so that a suppressed call site stays a load, a compare and a branch.
-  __attribute__((noinline)) void LogThroughObject(int level, const char* text) const {
+  ORVANE_DETAIL_NOINLINE void LogThroughObject(int level, const char* text) const {
     if (IModuleLogger* logger = Object()) logger->Log(level, text);
   }
 
-  __attribute__((noinline)) bool SuppressedAfterFirstUse(int level) const {
+  ORVANE_DETAIL_NOINLINE bool SuppressedAfterFirstUse(int level) const {
     IModuleLogger* logger = Object();
     if (logger == nullptr) return true;
     return m_wordIsTheModules ? !LevelWordWrites(Word(), level) : logger->IsSuppressed(level);
@@ -207,7 +213,7 @@ class ModuleLogger {
 
   // The first user creates; any other waits for it. Creation is a one-off of milliseconds,
   // so the others yield rather than sleep on a lock that every helper would have to carry.
-  __attribute__((noinline)) void CreateOnce() const {
+  ORVANE_DETAIL_NOINLINE void CreateOnce() const {
     int expected = kFresh;
     if (m_state.compare_exchange_strong(expected, kCreating, std::memory_order_acq_rel)) {
       Create();
@@ -332,3 +338,6 @@ inline LineStream::~LineStream() {
 }
 
 }  // namespace orvane
+
+#undef ORVANE_DETAIL_NOINLINE
+#undef ORVANE_DETAIL_PRINTF

@@ -57,7 +57,7 @@ inline constexpr IID IID_IEventWriter = {
     0xF908C3E1, 0x84C2, 0x48D0, {0xB9, 0x89, 0x6F, 0x48, 0xA7, 0x4D, 0x6A, 0x3F}};
 
 // WriteEvent's result when the event was dropped (and counted).
-#define EVENTSVC_E_DROPPED MAKE_HRESULT_VALUE(0x80040A01u)
+#define EVENTSVC_E_DROPPED MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0A01)
 
 // Clients call by slot position: the order of the operations is fixed.
 struct IEventService : IUnknown {

@@ -151,7 +151,9 @@ std::set<std::string> MacrosOf(const std::string& source) {
 
 std::string StandardIncludesOf(const std::vector<std::string>& headers) {
   std::string includes;
-  const std::regex include("#include <([^>]+)>");
+  // The standard library's own, without a suffix: a system header of Windows (<unknwn.h>) is
+  // included only there.
+  const std::regex include("#include <([a-z_]+)>");
   for (const std::string& header : headers) {
     std::ifstream in(SourcePath(header));
     for (std::string line; std::getline(in, line);) {

@@ -1,4 +1,5 @@
-// ACE's configuration interface over the registry functions, as ACE offers it on Windows.
+// ACE's configuration interface over the registry functions, as ACE offers it on Windows:
+// where ACE has its own (on Windows), that one is ACE_Configuration_Win32Registry.
 //
 // Every operation returns 0 on success and -1 on failure; the enumerations return 1 past
 // their last item. A section key holds its own HKEY, closed when the last copy of the key
@@ -13,6 +14,8 @@
 #include <ace/Configuration.h>
 
 #include "registry.h"
+
+#if !defined(ACE_WIN32) || defined(ACE_LACKS_WIN32_REGISTRY)
 
 class ORVANE_PLATFORM_CXX ACE_Configuration_Win32Registry : public ACE_Configuration {
  public:
@@ -58,3 +61,5 @@ class ORVANE_PLATFORM_CXX ACE_Configuration_Win32Registry : public ACE_Configura
   int query(const ACE_Configuration_Section_Key& key, const ACE_TCHAR* name, DWORD wantedType,
             std::string& data);
 };
+
+#endif  // ACE has none of its own

@@ -14,10 +14,10 @@
 // Publishes text as the calling process's record for the store that the registry functions
 // use now, replacing the one published before (for this store or another). Publishing the
 // same text again only marks the record as current. ERROR_SUCCESS, or a Win32 code.
-WINBASEAPI LONG WINAPI OrvanePublishProcessStatus(LPCSTR lpText, DWORD cbText);
+ORVANE_PLATFORM_API LONG WINAPI OrvanePublishProcessStatus(LPCSTR lpText, DWORD cbText);
 // Removes the calling process's record, if it published one. A child made by fork never
 // removes its parent's.
-WINBASEAPI LONG WINAPI OrvaneWithdrawProcessStatus(void);
+ORVANE_PLATFORM_API LONG WINAPI OrvaneWithdrawProcessStatus(void);
 
 struct ORVANE_PROCESS_STATUS {
   DWORD dwProcessId;
@@ -34,5 +34,5 @@ typedef BOOL (*ORVANE_PROCESS_STATUS_CALLBACK)(const ORVANE_PROCESS_STATUS* pSta
 // The records of running processes for the store that the registry functions use now, in
 // no particular order. ERROR_SUCCESS, also when there are none; ERROR_FILE_NOT_FOUND when
 // the store does not exist.
-WINBASEAPI LONG WINAPI OrvaneEnumProcessStatus(ORVANE_PROCESS_STATUS_CALLBACK lpCallback,
-                                               LPVOID lpContext);
+ORVANE_PLATFORM_API LONG WINAPI OrvaneEnumProcessStatus(ORVANE_PROCESS_STATUS_CALLBACK lpCallback,
+                                                        LPVOID lpContext);

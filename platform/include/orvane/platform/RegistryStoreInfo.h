@@ -10,17 +10,17 @@
 
 // The store the next registry call uses (ORVANE_REGISTRY, or the default in the home
 // folder); 0 when none can be found.
-WINBASEAPI DWORD WINAPI OrvaneRegGetStorePath(LPSTR lpBuffer, DWORD nSize);
+ORVANE_PLATFORM_API DWORD WINAPI OrvaneRegGetStorePath(LPSTR lpBuffer, DWORD nSize);
 // After a call failed with ERROR_CANTREAD: which file or folder another user owns or can
 // write (a process uses only a store that no user but root and its own can change). 0 when
 // the last open refused nothing.
-WINBASEAPI DWORD WINAPI OrvaneRegGetStoreRefusal(LPSTR lpBuffer, DWORD nSize);
+ORVANE_PLATFORM_API DWORD WINAPI OrvaneRegGetStoreRefusal(LPSTR lpBuffer, DWORD nSize);
 
 #ifdef __cplusplus
 #include <string>
 
 // The same, as strings, for C++ tools ("" for none).
-inline std::string RegistryStoreText(DWORD (*get)(LPSTR, DWORD)) {
+inline std::string RegistryStoreText(DWORD(WINAPI* get)(LPSTR, DWORD)) {
   std::string text(get(nullptr, 0), '\0');
   if (text.empty()) return text;
   text.resize(get(&text[0], static_cast<DWORD>(text.size())));

@@ -10,16 +10,16 @@
 
 // ERROR_SUCCESS, or ERROR_ALREADY_EXISTS when the thread has one open, ERROR_BUSY when
 // another process holds the store's write lock past the busy timeout, or a store error.
-WINBASEAPI LONG WINAPI OrvaneRegBeginTransaction(void);
+ORVANE_PLATFORM_API LONG WINAPI OrvaneRegBeginTransaction(void);
 // Several reads from one consistent state of the store, which a writer in another process
 // can never show half-done (a settings load reads so). A write among them is made in a
 // transaction of its own, after which the reads go on from a new snapshot. It ends with
 // Commit or Rollback, as the transaction above. Other threads' calls wait meanwhile.
-WINBASEAPI LONG WINAPI OrvaneRegBeginReadTransaction(void);
+ORVANE_PLATFORM_API LONG WINAPI OrvaneRegBeginReadTransaction(void);
 // Commits; on failure everything is rolled back. Either way the transaction is over.
 // ERROR_INVALID_FUNCTION when the calling thread has none open.
-WINBASEAPI LONG WINAPI OrvaneRegCommitTransaction(void);
-WINBASEAPI LONG WINAPI OrvaneRegRollbackTransaction(void);
+ORVANE_PLATFORM_API LONG WINAPI OrvaneRegCommitTransaction(void);
+ORVANE_PLATFORM_API LONG WINAPI OrvaneRegRollbackTransaction(void);
 
 // A read snapshot for the life of the object, for C++ callers; without one (the store is
 // unusable) the calls inside run one transaction each, as always.

@@ -1,5 +1,14 @@
 // The COM runtime subset: per-thread initialisation, in-process activation, CLSID strings.
+// A Windows build takes it from the SDK.
 #pragma once
+
+#if defined(_WIN32)
+
+#include "unknwn.h"
+
+#include <objbase.h>
+
+#else  // the layer's own
 
 #include "unknwn.h"
 
@@ -31,3 +40,5 @@ WINBASEAPI HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid)
 // What an in-process server exports.
 typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 typedef HRESULT(STDMETHODCALLTYPE* LPFNCANUNLOADNOW)(void);
+
+#endif  // _WIN32

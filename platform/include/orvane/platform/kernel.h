@@ -1,7 +1,17 @@
 // Win32 kernel subset: interlocked counters, threads, events, handles, errors, time,
-// modules (loading, exports, file names) and the debugger output.
+// modules (loading, exports, file names) and the debugger output. A Windows build takes it
+// from the SDK and the C runtime.
 #pragma once
 
+#if defined(_WIN32)
+
+#include "types.h"
+
+#include <process.h>  // _beginthreadex
+
+#else  // the layer's own
+
+#include "ProcessHooks.h"
 #include "types.h"
 
 // ---- Interlocked operations (full barriers, as on Windows) ------------------------------
@@ -143,32 +153,9 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 #define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
 WINBASEAPI BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule);
 
-// Process exit as opposed to unload: a server's destructor runs at dlclose and at exit(),
-// and only at exit may other threads still be running. Each server arms the watch when it
-// attaches (DllEntry does); from then on OrvaneProcessIsExiting is TRUE once exit() has
-// begun, before any library destructor runs, and stays FALSE through dlclose. A server
-// loaded as a link-time dependency attaches before the program starts, too early to arm.
-WINBASEAPI void WINAPI OrvaneWatchProcessExit(void);
-WINBASEAPI BOOL WINAPI OrvaneProcessIsExiting(void);
-
-// ---- Fork (no Win32 counterpart) --------------------------------------------------------
-// Handlers around fork(), run as pthread_atfork runs them, with the platform's own placed
-// so that a caller's lock is always taken before the platform's (its store's, its handle
-// table's): prepare handlers last-registered first, then the platform's; after the fork
-// the platform's parent or child handlers first, then the callers' in registration order.
-// Any of the three may be null; a handler must not register or unregister handlers.
-// Handlers belong to the module their code is in: a server's are dropped as it unloads
-// (its module entry does it), so a later fork never calls into an unmapped library.
-// FALSE with ERROR_INVALID_PARAMETER when all three are null, ERROR_NOT_ENOUGH_MEMORY when
-// the list cannot grow.
-typedef void(WINAPI* ORVANE_FORK_HANDLER)(void);
-WINBASEAPI BOOL WINAPI OrvaneRegisterForkHandlers(ORVANE_FORK_HANDLER prepare,
-                                                  ORVANE_FORK_HANDLER parent,
-                                                  ORVANE_FORK_HANDLER child);
-// Drops every handler whose code lies in the module at that load address.
-WINBASEAPI void WINAPI OrvaneUnregisterForkHandlers(HMODULE hModule);
-
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
+
+#endif  // _WIN32

@@ -24,10 +24,10 @@ typedef int ORVANE_OUTPUT;
 // set for messages that name the cause: the system open's, or EISDIR for a folder, ENXIO for
 // a FIFO, socket or device, ELOOP for a link not followed, EMLINK for a file with more than
 // one link, EEXIST for another user's file in a folder that others may change.
-WINBASEAPI ORVANE_OUTPUT WINAPI OrvaneOpenOutputFile(LPCSTR path, BOOL truncate);
-WINBASEAPI BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output);
+ORVANE_PLATFORM_API ORVANE_OUTPUT WINAPI OrvaneOpenOutputFile(LPCSTR path, BOOL truncate);
+ORVANE_PLATFORM_API BOOL WINAPI OrvaneCloseOutput(ORVANE_OUTPUT output);
 // Empties the file that output has open; FALSE and the last error when it cannot.
-WINBASEAPI BOOL WINAPI OrvaneEmptyOutputFile(ORVANE_OUTPUT output);
+ORVANE_PLATFORM_API BOOL WINAPI OrvaneEmptyOutputFile(ORVANE_OUTPUT output);
 
 // Writes all length bytes, in as many writes as the descriptor takes. FALSE and the last
 // error when a write fails; *written (optional) tells how many bytes went out, also then.
@@ -37,8 +37,8 @@ WINBASEAPI BOOL WINAPI OrvaneEmptyOutputFile(ORVANE_OUTPUT output);
 // with ERROR_TIMEOUT (INFINITE: never give up; a file never times out). While a timed call
 // writes, SIGTERM, SIGINT, SIGHUP and SIGQUIT are held off on the calling thread.
 // Async-signal-safe, except for the last error it sets.
-WINBASEAPI BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data, DWORD length,
-                                         DWORD timeoutMs, LPDWORD written);
+ORVANE_PLATFORM_API BOOL WINAPI OrvaneWriteOutput(ORVANE_OUTPUT output, const void* data,
+                                                  DWORD length, DWORD timeoutMs, LPDWORD written);
 
 // One piece of what OrvaneWriteOutputPieces writes.
 typedef struct {
@@ -50,13 +50,14 @@ typedef struct {
 // OrvaneWriteOutput for up to ORVANE_MAX_OUTPUT_PIECES pieces, in order, handed to a file in
 // one write: on a file opened for appending, no write of another process lands between them
 // (unless the disk fills up). A pipe, socket or terminal takes them one after the other.
-WINBASEAPI BOOL WINAPI OrvaneWriteOutputPieces(ORVANE_OUTPUT output,
-                                               const ORVANE_OUTPUT_PIECE* pieces, DWORD count,
-                                               DWORD timeoutMs, LPDWORD written);
+ORVANE_PLATFORM_API BOOL WINAPI OrvaneWriteOutputPieces(ORVANE_OUTPUT output,
+                                                        const ORVANE_OUTPUT_PIECE* pieces,
+                                                        DWORD count, DWORD timeoutMs,
+                                                        LPDWORD written);
 
 // TRUE when path names the file that output has open (the same file, not merely the same
 // name): FALSE once it has been renamed, deleted or replaced.
-WINBASEAPI BOOL WINAPI OrvaneOutputIsNamedBy(ORVANE_OUTPUT output, LPCSTR path);
+ORVANE_PLATFORM_API BOOL WINAPI OrvaneOutputIsNamedBy(ORVANE_OUTPUT output, LPCSTR path);
 
 // Called on the thread that got the signal, before a process ends on SIGTERM, SIGINT, SIGHUP,
 // SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE or SIGILL. It may call async-signal-safe
@@ -68,5 +69,5 @@ typedef void(WINAPI* ORVANE_FATAL_SIGNAL_ROUTINE)(void* context);
 // replaces it. Afterwards the signal takes its default action, so the process ends with the
 // same signal and status as without the routine. A null routine removes it, restoring the
 // default only where the handler is still this one.
-WINBASEAPI void WINAPI OrvaneSetFatalSignalRoutine(ORVANE_FATAL_SIGNAL_ROUTINE routine,
-                                                   void* context);
+ORVANE_PLATFORM_API void WINAPI OrvaneSetFatalSignalRoutine(ORVANE_FATAL_SIGNAL_ROUTINE routine,
+                                                            void* context);

@@ -59,6 +59,12 @@
 //   report only the key's end. Every request is thread-agnostic.
 #pragma once
 
+#if defined(_WIN32)
+
+#include "types.h"  // with windows.h: a Windows build uses the system's registry
+
+#else  // the layer's own
+
 #include "types.h"
 
 typedef struct HKEY__* HKEY;
@@ -134,3 +140,5 @@ WINBASEAPI LONG WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey);
 // replaced, or the process forks (in the child). Needs KEY_NOTIFY on hKey.
 WINBASEAPI LONG WINAPI RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter,
                                                HANDLE hEvent, BOOL fAsynchronous);
+
+#endif  // _WIN32

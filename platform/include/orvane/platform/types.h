@@ -1,5 +1,23 @@
-// Basic Win32 types, results and identifiers, with their Windows sizes on x86-64 Linux.
+// Basic Win32 types, results and identifiers, with their Windows sizes on x86-64 Linux. A
+// Windows build takes them from the SDK; ORVANE_PLATFORM_API and ORVANE_PLATFORM_CXX, which
+// declare the platform's own extensions (C and C++ entry points), are the layer's either way.
 #pragma once
+
+#if defined(_WIN32)
+
+#include "ComBase.h"
+
+#include <windows.h>
+
+#if defined(ORVANE_PLATFORM_BUILD)
+#define ORVANE_PLATFORM_API extern "C" __declspec(dllexport)
+#define ORVANE_PLATFORM_CXX __declspec(dllexport)
+#else
+#define ORVANE_PLATFORM_API extern "C" __declspec(dllimport)
+#define ORVANE_PLATFORM_CXX __declspec(dllimport)
+#endif
+
+#else  // the layer's own
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +30,7 @@
 #else
 #define WINBASEAPI extern "C"
 #endif
-// C++ entry points of the layer (those that take or return C++ types).
+#define ORVANE_PLATFORM_API WINBASEAPI
 #if defined(ORVANE_PLATFORM_BUILD)
 #define ORVANE_PLATFORM_CXX __attribute__((visibility("default")))
 #else
@@ -102,7 +120,12 @@ typedef FILETIME* PFILETIME;
 #define CO_E_ERRORINDLL MAKE_HRESULT_VALUE(0x800401F9u)
 #define RPC_E_CHANGED_MODE MAKE_HRESULT_VALUE(0x80010106u)
 
+#define SEVERITY_ERROR 1
+#define FACILITY_ITF 4
 #define FACILITY_WIN32 7
+#define MAKE_HRESULT(sev, fac, code)                                                             \
+  static_cast<HRESULT>((static_cast<uint32_t>(sev) << 31) | (static_cast<uint32_t>(fac) << 16) | \
+                       static_cast<uint32_t>(code))
 // The HRESULT_FROM_WIN32 rule: positive codes get the Win32 facility, others pass unchanged.
 inline HRESULT HRESULT_FROM_WIN32(unsigned long x) {
   return static_cast<HRESULT>(x) <= 0
@@ -163,3 +186,5 @@ typedef const CLSID& REFCLSID;
 inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
 inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return IsEqualGUID(a, b); }
+
+#endif  // _WIN32

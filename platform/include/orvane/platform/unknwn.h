@@ -1,5 +1,14 @@
-// IUnknown and IClassFactory, with their standard identifiers.
+// IUnknown and IClassFactory, with their standard identifiers. A Windows build takes them
+// from the SDK.
 #pragma once
+
+#if defined(_WIN32)
+
+#include "types.h"
+
+#include <unknwn.h>
+
+#else  // the layer's own
 
 #include "types.h"
 
@@ -16,3 +25,5 @@ struct IClassFactory : IUnknown {
 WINBASEAPI const IID IID_IUnknown;
 // {00000001-0000-0000-C000-000000000046}
 WINBASEAPI const IID IID_IClassFactory;
+
+#endif  // _WIN32
