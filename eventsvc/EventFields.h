@@ -13,6 +13,11 @@ struct EventFields {
   const char* module;
   const char* text;
   const char* header;
+  DWORD threadId = 0;  // the thread that wrote the event; 0 for none
+  // Where the event was logged in the program's source; null (0) where unknown.
+  const char* codeFile = nullptr;
+  int codeLine = 0;
+  const char* codeFunction = nullptr;
 };
 
 struct EventContext {
@@ -31,6 +36,20 @@ inline int SyslogSeverity(int severity) {
     case 2: return 3;
     default: return 2;
   }
+}
+
+// The syslog severity of a level (1..45), as syslog names them: every fifth level is named,
+// #Emergency (5) 0 to #Info (35) 6, and #Debug_1 (40) on 7; a level between two named ones
+// takes the one below it (more severe), and 1 to 4, above #Emergency, take 0.
+inline int LevelSyslogSeverity(int level) {
+  const int severity = level / 5 - 1;
+  return severity < 0 ? 0 : severity > 7 ? 7 : severity;
+}
+
+// An event's syslog severity: its level's when the header names a level (1..45), else its
+// event severity's.
+inline int SyslogSeverity(int level, int eventSeverity) {
+  return level >= 1 && level <= 45 ? LevelSyslogSeverity(level) : SyslogSeverity(eventSeverity);
 }
 
 constexpr int kFacilityUser = 1;

@@ -22,30 +22,37 @@ void AppendField(CHeadBuilder& head, const char* name, const char* value) {
   head.Append('\n');
 }
 
+void AppendNumberField(CHeadBuilder& head, const char* name, uint64_t value) {
+  head.Append(name);
+  head.Append('=');
+  head.AppendUnsigned(value);
+  head.Append('\n');
+}
+
 }  // namespace
 
 CJournalMessage::CJournalMessage(const EventFields& event)
     : m_text(OrEmpty(event.text), std::strlen(OrEmpty(event.text)), true) {
-  CHeadBuilder head(m_head, kHeadCapacity);
-  head.Append("PRIORITY=");
-  head.AppendUnsigned(static_cast<uint64_t>(SyslogSeverity(event.severity)));
-  head.Append("\nSYSLOG_FACILITY=");
-  head.AppendUnsigned(kFacilityUser);
-  head.Append('\n');
-  AppendField(head, "SYSLOG_IDENTIFIER", OrEmpty(event.application));
-  AppendField(head, "ORVANE_MODULE", OrEmpty(event.module));
   const CHeaderLevel level(event.header);
-  if (level.Number() > 0) {
-    head.Append("ORVANE_LEVEL=");
-    head.AppendUnsigned(static_cast<uint64_t>(level.Number()));
-    head.Append('\n');
-  }
+  CHeadBuilder head(m_head, kHeadCapacity);
+  AppendNumberField(head, "PRIORITY",
+                    static_cast<uint64_t>(SyslogSeverity(level.Number(), event.severity)));
+  AppendNumberField(head, "SYSLOG_FACILITY", kFacilityUser);
+  AppendField(head, "SYSLOG_IDENTIFIER", OrEmpty(event.application));
+  if (event.threadId != 0) AppendNumberField(head, "TID", event.threadId);
+  AppendField(head, "ORVANE_MODULE", OrEmpty(event.module));
+  if (level.Number() > 0)
+    AppendNumberField(head, "ORVANE_LEVEL", static_cast<uint64_t>(level.Number()));
   if (level.Known()) {
     head.Append("ORVANE_LEVEL_NAME=");
     head.Append(level.Name(), level.NameLength());
     head.Append('\n');
   }
   AppendField(head, "ORVANE_HEADER", OrEmpty(event.header));
+  AppendField(head, "CODE_FILE", OrEmpty(event.codeFile));
+  if (event.codeLine > 0)
+    AppendNumberField(head, "CODE_LINE", static_cast<uint64_t>(event.codeLine));
+  AppendField(head, "CODE_FUNC", OrEmpty(event.codeFunction));
   const size_t textLength = m_text.EscapedLength();
   head.Append("MESSAGE\n");
   head.AppendLittleEndian64(textLength);

@@ -1,9 +1,9 @@
 // One event in journald's native protocol, as sd_journal_sendv sends it: fields of
 // "NAME=value\n", and MESSAGE in the binary form ("MESSAGE\n", its length as 64 bits
 // little-endian, the value, "\n") so that a text of several lines stays one entry:
-//   PRIORITY, SYSLOG_FACILITY, SYSLOG_IDENTIFIER (the application), ORVANE_MODULE,
+//   PRIORITY, SYSLOG_FACILITY, SYSLOG_IDENTIFIER (the application), TID, ORVANE_MODULE,
 //   ORVANE_LEVEL and ORVANE_LEVEL_NAME (when the header names a level), ORVANE_HEADER,
-//   MESSAGE (the text).
+//   CODE_FILE, CODE_LINE, CODE_FUNC (where known), MESSAGE (the text).
 // Empty names give no field. Names are cut to 255 bytes before escaping; the text is not cut.
 #pragma once
 
@@ -39,7 +39,8 @@ class CJournalMessage {
   bool WriteTo(CSealedMemoryFile& file);
 
  private:
-  static constexpr size_t kHeadCapacity = 3584;
+  // Five names of 255 bytes, each at most 4 bytes once escaped, dominate.
+  static constexpr size_t kHeadCapacity = 5632;
 
   void AddTextPieces();
 

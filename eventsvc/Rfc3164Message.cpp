@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "eventsvc/HeadBuilder.h"
+#include "eventsvc/HeaderLevel.h"
 #include "eventsvc/Utf8Text.h"
 
 namespace eventsvc {
@@ -10,8 +11,8 @@ namespace eventsvc {
 CRfc3164Message::CRfc3164Message(const EventFields& event, const EventContext& context) {
   CHeadBuilder head(m_head, kHeadCapacity);
   head.Append('<');
-  head.AppendUnsigned(static_cast<uint64_t>(kFacilityUser) * 8 +
-                      static_cast<uint64_t>(SyslogSeverity(event.severity)));
+  const int severity = SyslogSeverity(CHeaderLevel(event.header).Number(), event.severity);
+  head.AppendUnsigned(static_cast<uint64_t>(kFacilityUser) * 8 + static_cast<uint64_t>(severity));
   head.Append('>');
   head.AppendRfc3164(context.time, context.utcOffsetSeconds);
   head.Append(' ');

@@ -22,10 +22,19 @@ void AppendParam(CHeadBuilder& head, const char* name, const char* value) {
   head.Append('"');
 }
 
+void AppendNumberParam(CHeadBuilder& head, const char* name, uint64_t value) {
+  head.Append(' ');
+  head.Append(name);
+  head.Append("=\"", 2);
+  head.AppendUnsigned(value);
+  head.Append('"');
+}
+
 }  // namespace
 
 CSyslogMessage::CSyslogMessage(const EventFields& event, const EventContext& context) {
-  const int severity = SyslogSeverity(event.severity);
+  const CHeaderLevel level(event.header);
+  const int severity = SyslogSeverity(level.Number(), event.severity);
   CHeadBuilder head(m_head, kHeadCapacity);
   head.Append('<');
   head.AppendUnsigned(static_cast<uint64_t>(kFacilityUser) * 8 + static_cast<uint64_t>(severity));
@@ -40,15 +49,12 @@ CSyslogMessage::CSyslogMessage(const EventFields& event, const EventContext& con
   head.Append(" - [", 4);
   head.Append(kStructuredDataId);
   AppendParam(head, "module", OrEmpty(event.module));
-  const CHeaderLevel level(event.header);
-  if (level.Number() > 0) {
-    head.Append(" level=\"");
-    head.AppendUnsigned(static_cast<uint64_t>(level.Number()));
-    head.Append('"');
-  }
-  head.Append(" severity=\"");
-  head.AppendUnsigned(static_cast<uint64_t>(severity));
-  head.Append('"');
+  if (level.Number() > 0) AppendNumberParam(head, "level", static_cast<uint64_t>(level.Number()));
+  AppendNumberParam(head, "severity", static_cast<uint64_t>(severity));
+  if (event.threadId != 0) AppendNumberParam(head, "tid", event.threadId);
+  if (OrEmpty(event.codeFile)[0] != '\0') AppendParam(head, "file", event.codeFile);
+  if (event.codeLine > 0) AppendNumberParam(head, "line", static_cast<uint64_t>(event.codeLine));
+  if (OrEmpty(event.codeFunction)[0] != '\0') AppendParam(head, "function", event.codeFunction);
   AppendParam(head, "header", OrEmpty(event.header));
   head.Append(']');
 

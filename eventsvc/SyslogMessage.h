@@ -24,9 +24,9 @@ class CSyslogMessage {
   const CPieceList& Pieces() const { return m_pieces; }
 
  private:
-  // Up to the structured data's end: three parameters of 255 bytes, each at most 5 bytes
+  // Up to the structured data's end: five parameters of 255 bytes, each at most 5 bytes
   // once escaped, dominate.
-  static constexpr size_t kHeadCapacity = 4608;
+  static constexpr size_t kHeadCapacity = 7168;
 
   char m_head[kHeadCapacity];
   CPieceList m_pieces;

@@ -111,9 +111,10 @@ void CheckJournal(const EventFields& event, const std::string& text, const std::
   size_t at = 0;
   const JournalFields fields = ReadJournalFields(entry, &at);
   FUZZ_CHECK(at == entry.size(), "the entry does not parse");
-  static const char* const kOrder[] = {"PRIORITY",      "SYSLOG_FACILITY", "SYSLOG_IDENTIFIER",
-                                       "ORVANE_MODULE", "ORVANE_LEVEL",    "ORVANE_LEVEL_NAME",
-                                       "ORVANE_HEADER", "MESSAGE"};
+  static const char* const kOrder[] = {
+      "PRIORITY",      "SYSLOG_FACILITY", "SYSLOG_IDENTIFIER", "TID",
+      "ORVANE_MODULE", "ORVANE_LEVEL",    "ORVANE_LEVEL_NAME", "ORVANE_HEADER",
+      "CODE_FILE",     "CODE_LINE",       "CODE_FUNC",         "MESSAGE"};
   size_t next = 0;
   for (const auto& [name, value] : fields) {
     while (next < std::size(kOrder) && name != kOrder[next]) ++next;
@@ -132,12 +133,12 @@ void CheckJournal(const EventFields& event, const std::string& text, const std::
 
 }  // namespace
 
-// The input: a severity byte, then application, module, text and header, each ended by a
-// NUL byte (the last by the end).
+// The input: a severity byte, then application, module, text, header, the file and the
+// function of the place in the source, each ended by a NUL byte (the last by the end).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int severity = static_cast<int8_t>(data[0]);
-  std::vector<std::string> parts(4);
+  std::vector<std::string> parts(6);
   size_t part = 0;
   for (size_t i = 1; i < size; ++i) {
     if (data[i] == 0) {
@@ -147,9 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parts[part] += static_cast<char>(data[i]);
   }
   const std::string &application = parts[0], &module = parts[1], &text = parts[2],
-                    &header = parts[3];
-  const EventFields event = {severity, application.c_str(), module.c_str(), text.c_str(),
-                             header.c_str()};
+                    &header = parts[3], &file = parts[4], &function = parts[5];
+  const EventFields event = {severity,     application.c_str(), module.c_str(),
+                             text.c_str(), header.c_str(),      4243,
+                             file.c_str(), severity * 1000,     function.c_str()};
   const EventContext context = {"host", 4242, {0x12345678, 0x01D00000}, -3600};
 
   const std::string rfc5424 = Joined(CSyslogMessage(event, context).Pieces());

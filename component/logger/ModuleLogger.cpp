@@ -24,12 +24,14 @@ const std::atomic<int32_t> kUnregisteredWord{0};
 
 CModuleLogger::CModuleLogger(IUnknown* outer)
     : CInterfaceObject(outer), CDelegatingUnknown<IInlineLevelCheck>(ControllingUnknown()),
-      m_entries(UnregisteredEntries()), m_moduleName(kUnregisteredModuleName) {}
+      CDelegatingUnknown<ISourceLogger>(ControllingUnknown()), m_entries(UnregisteredEntries()),
+      m_moduleName(kUnregisteredModuleName) {}
 
 CModuleLogger::~CModuleLogger() = default;
 
 void* CModuleLogger::FindInterface(REFIID riid) {
   if (IsEqualIID(riid, IID_IInlineLevelCheck)) return static_cast<IInlineLevelCheck*>(this);
+  if (IsEqualIID(riid, IID_ISourceLogger)) return static_cast<ISourceLogger*>(this);
   return CInterfaceObject::FindInterface(riid);
 }
 
@@ -70,6 +72,20 @@ void STDMETHODCALLTYPE CModuleLogger::Log(int level, const char* text) {
 
 void CModuleLogger::WriteLine(CLogger* logger, int level, const char* text) {
   if (logger != nullptr) logger->Write(m_moduleName.c_str(), level, text != nullptr ? text : "");
+}
+
+// As Log, and as cheap when the level is suppressed.
+void STDMETHODCALLTYPE CModuleLogger::LogAt(int level, const char* text, const char* file, int line,
+                                            const char* function) {
+  CLogger* logger = RoutedLogger(level);
+  if (__builtin_expect(logger == &g_nullLogger, 1)) return;
+  WriteLineAt(logger, level, text, SourceLocation{file, line > 0 ? line : 0, function});
+}
+
+void CModuleLogger::WriteLineAt(CLogger* logger, int level, const char* text,
+                                const SourceLocation& where) {
+  if (logger != nullptr)
+    logger->WriteAt(m_moduleName.c_str(), level, text != nullptr ? text : "", where);
 }
 
 bool STDMETHODCALLTYPE CModuleLogger::IsSuppressed(int level) {

@@ -1,6 +1,7 @@
 // The logger object a client module holds: its module name and its module's routing table.
 // Besides IModuleLogger it offers IInlineLevelCheck, the word of its module's table, for
-// callers that test a level before they call.
+// callers that test a level before they call, and ISourceLogger, for callers that give the
+// place in their source that logs a line.
 #pragma once
 
 #include <atomic>
@@ -11,9 +12,11 @@
 #include "logregistry/LevelTable.h"
 #include "serverkit/DelegatingUnknown.h"
 #include "serverkit/InterfaceObject.h"
+#include "sinks/SourceLocation.h"
 
 class CModuleLogger : public CInterfaceObject<IModuleLogger, IID_IModuleLogger>,
-                      public CDelegatingUnknown<IInlineLevelCheck> {
+                      public CDelegatingUnknown<IInlineLevelCheck>,
+                      public CDelegatingUnknown<ISourceLogger> {
  public:
   using CInterfaceObject::AddRef;
   using CInterfaceObject::QueryInterface;
@@ -31,6 +34,9 @@ class CModuleLogger : public CInterfaceObject<IModuleLogger, IID_IModuleLogger>,
 
   const std::atomic<int32_t>* STDMETHODCALLTYPE LevelWord() override;
 
+  void STDMETHODCALLTYPE LogAt(int level, const char* text, const char* file, int line,
+                               const char* function) override;
+
   IModuleLogger* Interface() { return this; }
 
  protected:
@@ -40,6 +46,8 @@ class CModuleLogger : public CInterfaceObject<IModuleLogger, IID_IModuleLogger>,
   CLogger* RoutedLogger(int level) const;
   // Out of line so that the suppressed paths stay a handful of instructions.
   __attribute__((noinline)) void WriteLine(CLogger* logger, int level, const char* text);
+  __attribute__((noinline)) void WriteLineAt(CLogger* logger, int level, const char* text,
+                                             const SourceLocation& where);
   __attribute__((noinline)) static bool GoesNowhere(CLogger* logger);
 
   // Written by the registry under its lock; read by Log without one.

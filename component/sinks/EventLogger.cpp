@@ -33,16 +33,22 @@ class CReleaseOnExit {
   Interface* m_pointer = nullptr;
 };
 
-}  // namespace
-
-CEventLogger::~CEventLogger() {
-  if (m_eventWriter == nullptr) return;
+template <typename Interface>
+void ReleaseQuietly(Interface*& pointer) {
+  if (pointer == nullptr) return;
   try {
-    m_eventWriter->Release();
+    pointer->Release();
   } catch (...) {
     // A service that throws out of Release must not take the registry's teardown with it.
   }
-  m_eventWriter = nullptr;
+  pointer = nullptr;
+}
+
+}  // namespace
+
+CEventLogger::~CEventLogger() {
+  ReleaseQuietly(m_sourceWriter);
+  ReleaseQuietly(m_eventWriter);
 }
 
 HRESULT CEventLogger::Connect() {
@@ -69,6 +75,9 @@ HRESULT CEventLogger::Connect() {
     m_eventWriter = nullptr;
     return hr;
   }
+  if (FAILED(writer.Get()->QueryInterface(IID_IEventWriter2,
+                                          reinterpret_cast<void**>(&m_sourceWriter))))
+    m_sourceWriter = nullptr;
   return S_OK;
 }
 
@@ -87,15 +96,33 @@ int CEventLogger::SeverityOf(int level) {
   }
 }
 
-void CEventLogger::Write(const char* moduleName, int level, const char* text) {
-  if (m_eventWriter == nullptr) return;  // never connected: the line has nowhere to go
-  const char* const applicationName = m_applicationName.Text();
-  char header[kMaxHeader + 1];
+void CEventLogger::FormatHeader(char* header, const char* applicationName, const char* moduleName,
+                                int level) {
   CLineBuilder builder(header, kMaxHeader);
   builder.Append('[');
   AppendLevelSourceAndThread(builder, LevelName(level), applicationName, moduleName,
                              HeaderNames::kAsGiven);
   builder.Append(']');
   header[builder.Length()] = '\0';
+}
+
+void CEventLogger::Write(const char* moduleName, int level, const char* text) {
+  if (m_eventWriter == nullptr) return;  // never connected: the line has nowhere to go
+  const char* const applicationName = m_applicationName.Text();
+  char header[kMaxHeader + 1];
+  FormatHeader(header, applicationName, moduleName, level);
   m_eventWriter->WriteEvent(SeverityOf(level), applicationName, moduleName, text, header, 0);
+}
+
+void CEventLogger::WriteAt(const char* moduleName, int level, const char* text,
+                           const SourceLocation& where) {
+  if (m_sourceWriter == nullptr) {
+    Write(moduleName, level, text);
+    return;
+  }
+  const char* const applicationName = m_applicationName.Text();
+  char header[kMaxHeader + 1];
+  FormatHeader(header, applicationName, moduleName, level);
+  m_sourceWriter->WriteEventAt(SeverityOf(level), applicationName, moduleName, text, header,
+                               where.file, where.line, where.function, 0);
 }

@@ -7,6 +7,7 @@
 #include "sinks/Logger.h"
 
 struct IEventWriter;
+struct IEventWriter2;
 
 class CEventLogger final : public CLogger {
  public:
@@ -24,6 +25,9 @@ class CEventLogger final : public CLogger {
 
   // Needs a successful Connect; safe on many threads at once, takes no lock.
   void Write(const char* moduleName, int level, const char* text) override;
+  // The same, with the line's place in the source, for a service that takes it.
+  void WriteAt(const char* moduleName, int level, const char* text,
+               const SourceLocation& where) override;
 
   // The event severity (0..3) of a level.
   static int SeverityOf(int level);
@@ -31,6 +35,11 @@ class CEventLogger final : public CLogger {
   static constexpr unsigned kMaxHeader = 255;
 
  private:
+  // The header into a buffer of kMaxHeader + 1 bytes.
+  void FormatHeader(char* header, const char* applicationName, const char* moduleName, int level);
+
   const CApplicationName& m_applicationName;
   IEventWriter* m_eventWriter = nullptr;
+  // The same writer's, when the service has it (a later version than the first).
+  IEventWriter2* m_sourceWriter = nullptr;
 };

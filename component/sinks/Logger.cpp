@@ -17,3 +17,8 @@ const char* CLogger::LevelName(int level) {
   if (!IsLogLevel(level)) return g_levelNames[0];
   return g_levelNames[level];
 }
+
+void CLogger::WriteAt(const char* moduleName, int level, const char* text,
+                      const SourceLocation& /*where*/) {
+  Write(moduleName, level, text);
+}

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "sinks/LogLevel.h"
+#include "sinks/SourceLocation.h"
 
 // Decorations read by the loggers for each line; written only by a configuration pass.
 extern std::atomic<bool> g_timestamp;
@@ -21,6 +22,10 @@ class CLogger {
   virtual void Write(const char* moduleName, int level, const char* text) = 0;
   virtual bool IsNull() { return false; }
   virtual const char* LevelName(int level);
+  // Write, for a line whose place in the client's source is known. Outputs with fields for
+  // the place override it; the others write the line as Write does.
+  virtual void WriteAt(const char* moduleName, int level, const char* text,
+                       const SourceLocation& where);
 
   // What the line writer's thread writes out for this output; null when each line goes out
   // on its caller.

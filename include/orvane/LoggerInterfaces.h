@@ -29,6 +29,10 @@ inline constexpr GUID IID_IModuleLogger = {
 inline constexpr GUID IID_IInlineLevelCheck = {
     0x0DC054FC, 0xE8AF, 0x4F9A, {0xBC, 0x72, 0x7D, 0x6C, 0xA3, 0xF7, 0x15, 0xAD}};
 
+// {FE310223-24AA-4D9B-BBD1-B309E80654C4}
+inline constexpr GUID IID_ISourceLogger = {
+    0xFE310223, 0x24AA, 0x4D9B, {0xBB, 0xD1, 0xB3, 0x09, 0xE8, 0x06, 0x54, 0xC4}};
+
 // Clients call by slot position: the order of these operations is fixed.
 struct IModuleLogger : IUnknown {
   // Names this object's module (once; a later call switches the object to another module).
@@ -56,6 +60,17 @@ struct IInlineLevelCheck : IUnknown {
   // the word of the module registered at the time of the call (before RegisterModule, one
   // that stays 0): ask again after RegisterModule. It lives as long as the object.
   virtual const std::atomic<int32_t>* STDMETHODCALLTYPE LevelWord() = 0;
+};
+
+// For callers that know where in their source a line is logged. The same object as its
+// IModuleLogger, reached with QueryInterface.
+struct ISourceLogger : IUnknown {
+  // Log, with the place that logged the line: the file as the compiler names it, the line
+  // (1 and up) and the function. Each may be unknown: null, or 0 for the line. Outputs
+  // with fields for them (the system log's) carry them; the others write the line as Log
+  // does. The strings are read during the call only. Takes no lock, allocates nothing.
+  virtual void STDMETHODCALLTYPE LogAt(int level, const char* text, const char* file, int line,
+                                       const char* function) = 0;
 };
 
 // A line at level is written when the word allows it: one subtraction and one comparison.

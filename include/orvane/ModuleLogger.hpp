@@ -5,6 +5,8 @@
 //   log.Logf(35, "%d items", n);           // formats only when level 35 is written
 //   log.Stream(40) << "x=" << x;           // the same, stream style
 //
+// Every line carries the file, line and function of the call that logged it, for the
+// outputs that have fields for them (the system log's): nothing to write at the call.
 // The helper makes its logger object on first use, on whatever thread that is: a thread
 // without COM gets it for the creation and gives it back after, so a helper at namespace
 // scope works. Creation failures are reported by ok() and status(), never thrown; every call
@@ -80,6 +82,41 @@ class ComInitializer {
   HRESULT m_status;
 };
 
+// The caller's place, taken by default arguments where the call is made: GCC, Clang and
+// MSVC 19.26 on have the builtins; elsewhere lines go without a place.
+#if defined(__clang__)
+#if __has_builtin(__builtin_FILE) && __has_builtin(__builtin_LINE) && \
+    __has_builtin(__builtin_FUNCTION)
+#define ORVANE_DETAIL_CALLER_PLACE 1
+#endif
+#elif defined(__GNUC__) || (defined(_MSC_VER) && _MSC_VER >= 1926)
+#define ORVANE_DETAIL_CALLER_PLACE 1
+#endif
+#ifdef ORVANE_DETAIL_CALLER_PLACE
+#define ORVANE_DETAIL_CALLER_FILE __builtin_FILE()
+#define ORVANE_DETAIL_CALLER_LINE __builtin_LINE()
+#define ORVANE_DETAIL_CALLER_FUNCTION __builtin_FUNCTION()
+#else
+#define ORVANE_DETAIL_CALLER_FILE nullptr
+#define ORVANE_DETAIL_CALLER_LINE 0
+#define ORVANE_DETAIL_CALLER_FUNCTION nullptr
+#endif
+
+// A level and the place in the program that logs at it. Made, implicitly, from the level
+// given to Log, Logf or Stream; its defaults are evaluated at that call, so they name the
+// caller's file, line and function.
+struct LevelAt {
+  LevelAt(int number, const char* callerFile = ORVANE_DETAIL_CALLER_FILE,
+          int callerLine = ORVANE_DETAIL_CALLER_LINE,
+          const char* callerFunction = ORVANE_DETAIL_CALLER_FUNCTION)
+      : level(number), file(callerFile), line(callerLine), function(callerFunction) {}
+
+  int level;
+  const char* file;  // null when unknown
+  int line;          // 0 when unknown
+  const char* function;
+};
+
 class ModuleLogger;
 
 // The text of one line, built by operator<< and logged when the statement ends. For a
@@ -87,7 +124,7 @@ class ModuleLogger;
 class LineStream {
  public:
   LineStream(LineStream&& other) noexcept
-      : m_logger(std::exchange(other.m_logger, nullptr)), m_level(other.m_level),
+      : m_owner(std::exchange(other.m_owner, nullptr)), m_at(other.m_at),
         m_text(std::move(other.m_text)) {}
   LineStream(const LineStream&) = delete;
   LineStream& operator=(const LineStream&) = delete;
@@ -107,12 +144,13 @@ class LineStream {
 
  private:
   friend class ModuleLogger;
-  LineStream(IModuleLogger* logger, int level) : m_logger(logger), m_level(level) {
-    if (m_logger != nullptr) m_text.emplace();
+  // A null owner: the level is suppressed.
+  LineStream(const ModuleLogger* owner, LevelAt at) : m_owner(owner), m_at(at) {
+    if (m_owner != nullptr) m_text.emplace();
   }
 
-  IModuleLogger* m_logger;
-  int m_level;
+  const ModuleLogger* m_owner;
+  LevelAt m_at;
   std::optional<std::ostringstream> m_text;
 };
 
@@ -154,11 +192,13 @@ class ModuleLogger {
   // The underlying object, still owned by the helper; null when creation failed.
   IModuleLogger* get() const { return Object(); }
 
-  void Log(int level, const char* text) const {
-    if (LevelWordWrites(Word(), level)) LogThroughObject(level, text);
+  void Log(LevelAt at, const char* text) const {
+    if (LevelWordWrites(Word(), at.level))
+      LogThroughObject(at.level, text, at.file, at.line, at.function);
   }
-  void Log(int level, const std::string& text) const {
-    if (LevelWordWrites(Word(), level)) LogThroughObject(level, text.c_str());
+  void Log(LevelAt at, const std::string& text) const {
+    if (LevelWordWrites(Word(), at.level))
+      LogThroughObject(at.level, text.c_str(), at.file, at.line, at.function);
   }
 
   // True when a line at this level would be written nowhere (also when creation failed).
@@ -167,18 +207,18 @@ class ModuleLogger {
   }
 
   // printf-style; nothing is formatted for a suppressed level.
-  void Logf(int level, const char* format, ...) const ORVANE_DETAIL_PRINTF(3, 4) {
-    if (IsSuppressed(level)) return;
+  void Logf(LevelAt at, const char* format, ...) const ORVANE_DETAIL_PRINTF(3, 4) {
+    if (IsSuppressed(at.level)) return;
     va_list args;
     va_start(args, format);
-    LogFormatted(level, format, args);
+    LogFormatted(at, format, args);
     va_end(args);
   }
 
   // Stream-style: log.Stream(35) << "x=" << x; the line is logged at the end of the
   // statement, and nothing is formatted for a suppressed level.
-  LineStream Stream(int level) const {
-    return LineStream(IsSuppressed(level) ? nullptr : Object(), level);
+  LineStream Stream(LevelAt at) const {
+    return LineStream(IsSuppressed(at.level) ? nullptr : this, at);
   }
 
   // Re-reads the settings now; E_UNEXPECTED on a helper without a logger.
@@ -188,6 +228,7 @@ class ModuleLogger {
   }
 
  private:
+  friend class LineStream;
   enum State { kFresh, kCreating, kReady };
 
   int32_t Word() const {
@@ -196,8 +237,20 @@ class ModuleLogger {
 
   // Everything below runs only for a level that is written, or before the first use: kept
   // out of line so that a suppressed call site stays a load, a compare and a branch.
-  ORVANE_DETAIL_NOINLINE void LogThroughObject(int level, const char* text) const {
-    if (IModuleLogger* logger = Object()) logger->Log(level, text);
+  // The place goes in registers, not as a LevelAt in memory, so that the call site of a
+  // suppressed level builds nothing.
+  ORVANE_DETAIL_NOINLINE void LogThroughObject(int level, const char* text, const char* file,
+                                               int line, const char* function) const {
+    if (IModuleLogger* logger = Object())
+      LogWith(logger, LevelAt(level, file, line, function), text);
+  }
+
+  // Through the object's source logger when there is a place to give and the object has one.
+  void LogWith(IModuleLogger* logger, const LevelAt& at, const char* text) const {
+    if (m_sourceLogger != nullptr && at.file != nullptr)
+      m_sourceLogger->LogAt(at.level, text, at.file, at.line, at.function);
+    else
+      logger->Log(at.level, text);
   }
 
   ORVANE_DETAIL_NOINLINE bool SuppressedAfterFirstUse(int level) const {
@@ -237,7 +290,10 @@ class ModuleLogger {
     if (result >= 0 && m_hasApplication)
       result = m_logger->RegisterApplication(m_applicationName.c_str());
     if (result >= 0) result = m_logger->RegisterModule(m_moduleName.c_str());
-    if (result >= 0) UseLevelWord();
+    if (result >= 0) {
+      UseLevelWord();
+      UseSourceLogger();
+    }
     if (initialisedHere) detail::CoUninitialize();
     if (result < 0) {
       if (m_logger != nullptr) m_logger->Release();
@@ -267,6 +323,13 @@ class ModuleLogger {
     m_word.store(word, std::memory_order_release);
   }
 
+  // A server without it is given lines without their place.
+  void UseSourceLogger() const {
+    void* source = nullptr;
+    if (m_logger->QueryInterface(IID_ISourceLogger, &source) < 0) return;
+    m_sourceLogger = static_cast<ISourceLogger*>(source);
+  }
+
   void SetNoLogger(HRESULT status) const {
     m_status = status;
     m_word.store(&detail::kNothingWord, std::memory_order_release);
@@ -274,8 +337,11 @@ class ModuleLogger {
   }
 
   void Reset() {
-    if (m_state.load(std::memory_order_acquire) == kReady && m_logger != nullptr)
-      m_logger->Release();
+    if (m_state.load(std::memory_order_acquire) == kReady) {
+      if (m_sourceLogger != nullptr) m_sourceLogger->Release();
+      if (m_logger != nullptr) m_logger->Release();
+    }
+    m_sourceLogger = nullptr;
     m_logger = nullptr;
   }
 
@@ -285,6 +351,7 @@ class ModuleLogger {
     m_applicationName = std::move(other.m_applicationName);
     m_hasApplication = other.m_hasApplication;
     m_logger = std::exchange(other.m_logger, nullptr);
+    m_sourceLogger = std::exchange(other.m_sourceLogger, nullptr);
     m_status = other.m_status;
     m_wordIsTheModules = other.m_wordIsTheModules;
     m_word.store(other.m_word.load(std::memory_order_relaxed), std::memory_order_release);
@@ -293,7 +360,7 @@ class ModuleLogger {
     other.SetNoLogger(detail::kUnexpected);
   }
 
-  void LogFormatted(int level, const char* format, va_list args) const {
+  void LogFormatted(const LevelAt& at, const char* format, va_list args) const {
     IModuleLogger* logger = Object();
     if (logger == nullptr) return;
     char small[512];
@@ -305,7 +372,7 @@ class ModuleLogger {
       return;
     }
     if (static_cast<size_t>(length) < sizeof small) {
-      logger->Log(level, small);
+      LogWith(logger, at, small);
       va_end(again);
       return;
     }
@@ -313,7 +380,7 @@ class ModuleLogger {
     char* large = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
     if (large != nullptr) std::vsnprintf(large, static_cast<size_t>(length) + 1, format, again);
     va_end(again);
-    logger->Log(level, large != nullptr ? large : small);
+    LogWith(logger, at, large != nullptr ? large : small);
     std::free(large);
   }
 
@@ -321,6 +388,7 @@ class ModuleLogger {
   mutable std::atomic<const std::atomic<int32_t>*> m_word{&detail::kFirstUseWord};
   mutable std::atomic<int> m_state{kFresh};
   mutable IModuleLogger* m_logger = nullptr;
+  mutable ISourceLogger* m_sourceLogger = nullptr;  // the same object's, when it has one
   mutable HRESULT m_status = detail::kUnexpected;
   mutable bool m_wordIsTheModules = false;
   std::string m_moduleName;
@@ -330,9 +398,10 @@ class ModuleLogger {
 
 // A destructor must not throw: a line whose text cannot be had (out of memory) is lost.
 inline LineStream::~LineStream() {
-  if (m_logger == nullptr || !m_text) return;
+  if (m_owner == nullptr || !m_text) return;
   try {
-    m_logger->Log(m_level, m_text->str().c_str());
+    m_owner->LogThroughObject(m_at.level, m_text->str().c_str(), m_at.file, m_at.line,
+                              m_at.function);
   } catch (...) {
   }
 }
@@ -341,3 +410,7 @@ inline LineStream::~LineStream() {
 
 #undef ORVANE_DETAIL_NOINLINE
 #undef ORVANE_DETAIL_PRINTF
+#undef ORVANE_DETAIL_CALLER_PLACE
+#undef ORVANE_DETAIL_CALLER_FILE
+#undef ORVANE_DETAIL_CALLER_LINE
+#undef ORVANE_DETAIL_CALLER_FUNCTION

@@ -19,19 +19,25 @@
 //   "auto", a SocketPath is sent rfc3164. A path too long for a Unix socket (over 107
 //   bytes) drops every event rather than falling back to another log.
 //
-// Every form carries the application, the module, the header and the text, and the syslog
-// severity of the event's severity: 0 -> informational (6), 1 -> warning (4), 2 -> error
-// (3), 3 and any other value -> critical (2); the level, where the header names one.
+// Every form carries the application, the module, the header and the text, and a syslog
+// severity. Where the header names a level (its first word, "#Info"), the severity is the
+// level's, as syslog names them: #Emergency 0, #Alert 1, #Critical 2, #Error 3, #Warning 4,
+// #Notice 5, #Info 6, #Debug_1 to #Debug_3 7, and an unnamed level that of the nearest named
+// one below it (#Level_43 7, #Level_1 0). Otherwise it is the event severity's: 0 ->
+// informational (6), 1 -> warning (4), 2 -> error (3), 3 and any other value -> critical (2).
 // Values are valid UTF-8: a byte that is not, and a control character other than tab (and
 // newline, in the text), is sent as \xNN.
-//   journal  fields PRIORITY, SYSLOG_FACILITY=1, SYSLOG_IDENTIFIER (the application),
-//            ORVANE_MODULE, ORVANE_LEVEL, ORVANE_LEVEL_NAME, ORVANE_HEADER and MESSAGE (the
-//            text, whole; through a sealed memory file when too large for a datagram).
+//   journal  fields PRIORITY, SYSLOG_FACILITY=1, SYSLOG_IDENTIFIER (the application), TID
+//            (the thread that wrote the event), ORVANE_MODULE, ORVANE_LEVEL,
+//            ORVANE_LEVEL_NAME, ORVANE_HEADER, CODE_FILE, CODE_LINE and CODE_FUNC (those known
+//            to WriteEventAt) and MESSAGE (the text, whole; through a sealed memory file when
+//            too large for a datagram).
 //   rfc3164  "<PRI>Mmm dd hh:mm:ss APP[PID]: HEADER TEXT", local time.
 //   rfc5424  "<PRI>1 TIMESTAMP HOSTNAME APP-NAME PROCID - [orvane@32473 module="..."
-//            level="N" severity="N" header="..."] TEXT", UTC with microseconds; severity
-//            is syslog's; '"', '\' and ']' escaped by a backslash in the values, each cut to
-//            255 bytes; no " TEXT" part when the text is empty.
+//            level="N" severity="N" tid="N" file="..." line="N" function="..."
+//            header="..."] TEXT", UTC with microseconds; severity is syslog's; file, line
+//            and function only when known; '"', '\' and ']' escaped by a backslash in the
+//            values, each cut to 255 bytes; no " TEXT" part when the text is empty.
 // In both syslog forms the application is the tag, each character outside printable
 // US-ASCII (and ':', '[', ']', '/' in rfc3164) replaced by '_', cut to 48 characters, "-"
 // when empty, and the datagram is cut (between characters) to 64 KiB.
@@ -55,6 +61,9 @@ inline constexpr IID IID_IEventChannel = {
 // {F908C3E1-84C2-48D0-B989-6F48A74D6A3F}
 inline constexpr IID IID_IEventWriter = {
     0xF908C3E1, 0x84C2, 0x48D0, {0xB9, 0x89, 0x6F, 0x48, 0xA7, 0x4D, 0x6A, 0x3F}};
+// {01A187D3-762F-40E6-9339-7F6928DEEA94}
+inline constexpr IID IID_IEventWriter2 = {
+    0x01A187D3, 0x762F, 0x40E6, {0x93, 0x39, 0x7F, 0x69, 0x28, 0xDE, 0xEA, 0x94}};
 
 // WriteEvent's result when the event was dropped (and counted).
 #define EVENTSVC_E_DROPPED MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0A01)
@@ -87,4 +96,15 @@ struct IEventWriter : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE WriteEvent(int severity, const char* application,
                                                const char* module, const char* text,
                                                const char* header, DWORD reserved) = 0;
+};
+
+// The same writer (ask it for IEventWriter2), for events whose place in the program's source
+// is known.
+struct IEventWriter2 : IEventWriter {
+  // WriteEvent, with the file, line and function that logged the event: null (0 for the
+  // line) where unknown.
+  virtual HRESULT STDMETHODCALLTYPE WriteEventAt(int severity, const char* application,
+                                                 const char* module, const char* text,
+                                                 const char* header, const char* file, int line,
+                                                 const char* function, DWORD reserved) = 0;
 };

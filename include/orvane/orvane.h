@@ -14,5 +14,7 @@
 using orvane::CLSID_OrvaneLogger;
 using orvane::IID_IInlineLevelCheck;
 using orvane::IID_IModuleLogger;
+using orvane::IID_ISourceLogger;
 using orvane::IInlineLevelCheck;
 using orvane::IModuleLogger;
+using orvane::ISourceLogger;

@@ -57,19 +57,19 @@ TEST_F(EventLoggerSyslog, LinesArriveInRfc5424WithTheSyslogSeverityAndNumberOfTh
     const char* line;  // after the process id
   } cases[] = {
       {5,
-       "2 Billing {} [orvane@32473 module=\"netio\" level=\"5\" severity=\"2\" "
+       "0 Billing {} [orvane@32473 module=\"netio\" level=\"5\" severity=\"0\" tid=\"{}\" "
        "header=\"[#Emergency Billing(netio)\\]\"] level 5"},
       {20,
-       "3 Billing {} [orvane@32473 module=\"netio\" level=\"20\" severity=\"3\" header=\"[#Error   "
-       " Billing(netio)\\]\"] level 20"},
+       "3 Billing {} [orvane@32473 module=\"netio\" level=\"20\" severity=\"3\" tid=\"{}\" "
+       "header=\"[#Error    Billing(netio)\\]\"] level 20"},
       {30,
-       "4 Billing {} [orvane@32473 module=\"netio\" level=\"30\" severity=\"4\" header=\"[#Notice  "
-       " Billing(netio)\\]\"] level 30"},
+       "5 Billing {} [orvane@32473 module=\"netio\" level=\"30\" severity=\"5\" tid=\"{}\" "
+       "header=\"[#Notice   Billing(netio)\\]\"] level 30"},
       {35,
-       "6 Billing {} [orvane@32473 module=\"netio\" level=\"35\" severity=\"6\" header=\"[#Info    "
-       " Billing(netio)\\]\"] level 35"},
+       "6 Billing {} [orvane@32473 module=\"netio\" level=\"35\" severity=\"6\" tid=\"{}\" "
+       "header=\"[#Info     Billing(netio)\\]\"] level 35"},
       {43,
-       "2 Billing {} [orvane@32473 module=\"netio\" level=\"43\" severity=\"2\" "
+       "7 Billing {} [orvane@32473 module=\"netio\" level=\"43\" severity=\"7\" tid=\"{}\" "
        "header=\"[#Level_43 Billing(netio)\\]\"] level 43"},
   };
   WriteLevels(cases);
@@ -78,6 +78,7 @@ TEST_F(EventLoggerSyslog, LinesArriveInRfc5424WithTheSyslogSeverityAndNumberOfTh
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string expected = cases[i].line;
     expected.replace(expected.find("{}"), 2, std::to_string(getpid()));
+    expected.replace(expected.find("{}"), 2, std::to_string(GetCurrentThreadId()));
     EXPECT_EQ(lines[i], expected);
   }
 }
@@ -92,8 +93,8 @@ TEST_F(EventLoggerSyslog, LinesArriveInTheJournalWithTheirLevelAsFields) {
     int level;
     const char* priority;
     const char* name;
-  } cases[] = {{5, "2", "#Emergency"}, {20, "3", "#Error"},   {30, "4", "#Notice"},
-               {35, "6", "#Info"},     {42, "6", "#Debug_3"}, {43, "2", "#Level_43"}};
+  } cases[] = {{5, "0", "#Emergency"}, {20, "3", "#Error"},   {30, "5", "#Notice"},
+               {35, "6", "#Info"},     {42, "7", "#Debug_3"}, {43, "7", "#Level_43"}};
   WriteLevels(cases);
   const std::vector<JournalEntry> entries = journald.WaitForEntries(
       std::size(cases), {"SYSLOG_IDENTIFIER=Billing", "_PID=" + std::to_string(getpid())});
@@ -105,7 +106,34 @@ TEST_F(EventLoggerSyslog, LinesArriveInTheJournalWithTheirLevelAsFields) {
     EXPECT_EQ(entries[i].at("ORVANE_LEVEL"), std::to_string(c.level));
     EXPECT_EQ(entries[i].at("ORVANE_LEVEL_NAME"), c.name);
     EXPECT_EQ(entries[i].at("MESSAGE"), "level " + std::to_string(c.level));
+    EXPECT_EQ(entries[i].at("TID"), std::to_string(GetCurrentThreadId()));
+    EXPECT_EQ(entries[i].count("CODE_FILE"), 0u);
   }
+}
+
+// A line whose place is known carries it to the journal; the severity given to the service
+// stays the coarse one, and the priority follows the level.
+TEST_F(EventLoggerSyslog, ALineWithItsPlaceArrivesWithTheJournaldCodeFields) {
+  if (geteuid() != 0) GTEST_SKIP() << "a journal namespace needs root";
+  CJournald journald;
+  ASSERT_TRUE(journald.Start()) << journald.Error();
+  settings::SetString(kServiceKey, "SocketPath", journald.SocketPath());
+  settings::SetString(kServiceKey, "Format", "journal");
+  {
+    CEventLogger logger(TestApplicationName());
+    ASSERT_EQ(logger.Connect(), S_OK);
+    logger.WriteAt("netio", 30, "registered", SourceLocation{"src/netio.cpp", 42, "Connect"});
+    logger.WriteAt("netio", 41, "bytes", SourceLocation{nullptr, 0, nullptr});
+  }
+  const std::vector<JournalEntry> entries =
+      journald.WaitForEntries(2, {"SYSLOG_IDENTIFIER=Billing", "_PID=" + std::to_string(getpid())});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].at("PRIORITY"), "5");
+  EXPECT_EQ(entries[0].at("CODE_FILE"), "src/netio.cpp");
+  EXPECT_EQ(entries[0].at("CODE_LINE"), "42");
+  EXPECT_EQ(entries[0].at("CODE_FUNC"), "Connect");
+  EXPECT_EQ(entries[1].at("PRIORITY"), "7");
+  EXPECT_EQ(entries[1].count("CODE_FILE") + entries[1].count("CODE_LINE"), 0u);
 }
 
 }  // namespace

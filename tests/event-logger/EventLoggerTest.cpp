@@ -130,6 +130,22 @@ TEST_F(EventLoggerFake, EachLevelHasItsSeverityAndHeader) {
   }
 }
 
+// A service of the first version has no place to take: the line goes through WriteEvent,
+// as Write sends it.
+TEST_F(EventLoggerFake, AServiceWithoutThePlaceGetsTheLineAsWriteSendsIt) {
+  RegisterBoth();
+  {
+    CEventLogger logger(TestApplicationName());
+    ASSERT_EQ(logger.Connect(), S_OK);
+    logger.WriteAt("netio", 20, "refused", SourceLocation{"src/netio.cpp", 42, "Connect"});
+  }
+  const std::vector<FakeEvent> events = FakeEventServiceTakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].severity, 2);
+  EXPECT_EQ(events[0].header, "[#Error    Billing(netio)]");
+  EXPECT_EQ(events[0].text, "refused");
+}
+
 TEST_F(EventLoggerFake, ThreadIdGoesIntoTheHeaderOnly) {
   RegisterBoth();
   g_threadId = true;

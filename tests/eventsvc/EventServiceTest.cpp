@@ -5,17 +5,20 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "eventsvc/ServiceFixture.h"
 #include "support/Settings.h"
 
 namespace {
 
-// The structured data as rsyslog writes it; level 0 for a header that names none.
+// The structured data as rsyslog writes it, for an event written on this thread; level 0
+// for a header that names none.
 std::string Sd(const std::string& module, int severity, const std::string& header, int level = 0) {
   const std::string levelParam = level > 0 ? " level=\"" + std::to_string(level) + "\"" : "";
   return "[orvane@32473 module=\"" + module + "\"" + levelParam + " severity=\"" +
-         std::to_string(severity) + "\" header=\"" + header + "\"]";
+         std::to_string(severity) + "\" tid=\"" + std::to_string(GetCurrentThreadId()) +
+         "\" header=\"" + header + "\"]";
 }
 
 using EventService = ServiceFixture;
@@ -66,6 +69,37 @@ TEST_F(EventService, LongTextArrivesWhole) {
   const std::vector<std::string> lines = Expect(1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], Line(6, "a", Sd("m", 6, "h"), text));
+}
+
+// The same writer, asked for its second interface, carries the place in the source; the
+// thread is the one that wrote the event.
+TEST_F(EventService, TheSecondInterfaceCarriesThePlaceAndTheWritersThread) {
+  const Ref<IEventWriter> writer = MakeWriter();
+  ASSERT_NE(writer.Get(), nullptr);
+  Ref<IEventWriter2> located;
+  ASSERT_EQ(writer->QueryInterface(IID_IEventWriter2, located.Out()), S_OK);
+  EXPECT_EQ(static_cast<IEventWriter*>(located.Get()), writer.Get());
+  EXPECT_EQ(located->WriteEventAt(2, "a", "m", "refused", "[#Error    a(m)]", "f.cpp", 1, "F", 1),
+            E_INVALIDARG);
+  DWORD threadId = 0;
+  std::thread([&] {
+    threadId = GetCurrentThreadId();
+    EXPECT_EQ(located->WriteEventAt(2, "a", "m", "at a place", "[#Error    a(m)]",
+                                    "src/net\"io\".cpp", 42, "Connect", 0),
+              S_OK);
+  }).join();
+  EXPECT_EQ(located->WriteEventAt(2, "a", "m", "nowhere known", "[#Error    a(m)]", nullptr, 0,
+                                  nullptr, 0),
+            S_OK);
+  const std::vector<std::string> lines = Expect(2);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], Line(3, "a",
+                           "[orvane@32473 module=\"m\" level=\"20\" severity=\"3\" tid=\"" +
+                               std::to_string(threadId) +
+                               "\" file=\"src/net\\\"io\\\".cpp\" line=\"42\" "
+                               "function=\"Connect\" header=\"[#Error    a(m)\\]\"]",
+                           "at a place"));
+  EXPECT_EQ(lines[1], Line(3, "a", Sd("m", 3, "[#Error    a(m)\\]", 20), "nowhere known"));
 }
 
 TEST_F(EventService, NonZeroReservedIsRefused) {

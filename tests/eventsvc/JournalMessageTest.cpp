@@ -48,6 +48,66 @@ TEST(JournalMessage, HasPriorityIdentifierModuleLevelHeaderAndText) {
                     {"MESSAGE", "gateway unreachable"}}));
 }
 
+// The thread and the place in the source, when the writer knows them, as journald's own
+// clients name them.
+TEST(JournalMessage, CarriesTheThreadAndThePlaceInTheSource) {
+  EXPECT_EQ(FieldsOf({1, "Billing", "netio", "slow", "[#Notice   Billing(netio)]", 4243,
+                      "src/netio.cpp", 42, "Connect"}),
+            (Fields{{"PRIORITY", "5"},
+                    {"SYSLOG_FACILITY", "1"},
+                    {"SYSLOG_IDENTIFIER", "Billing"},
+                    {"TID", "4243"},
+                    {"ORVANE_MODULE", "netio"},
+                    {"ORVANE_LEVEL", "30"},
+                    {"ORVANE_LEVEL_NAME", "#Notice"},
+                    {"ORVANE_HEADER", "[#Notice   Billing(netio)]"},
+                    {"CODE_FILE", "src/netio.cpp"},
+                    {"CODE_LINE", "42"},
+                    {"CODE_FUNC", "Connect"},
+                    {"MESSAGE", "slow"}}));
+  // A place is given in parts, each escaped like a name: a line break cannot add a field.
+  EXPECT_EQ(FieldsOf({0, "a", "m", "t", "h", 7, "x\nPRIORITY=0", 0, ""}),
+            (Fields{{"PRIORITY", "6"},
+                    {"SYSLOG_FACILITY", "1"},
+                    {"SYSLOG_IDENTIFIER", "a"},
+                    {"TID", "7"},
+                    {"ORVANE_MODULE", "m"},
+                    {"ORVANE_HEADER", "h"},
+                    {"CODE_FILE", "x\\x0aPRIORITY=0"},
+                    {"MESSAGE", "t"}}));
+}
+
+std::string HeaderAt(int level) {
+  static const std::pair<int, const char*> kNamed[] = {
+      {5, "#Emergency"}, {10, "#Alert"}, {15, "#Critical"}, {20, "#Error"},   {25, "#Warning"},
+      {30, "#Notice"},   {35, "#Info"},  {40, "#Debug_1"},  {41, "#Debug_2"}, {42, "#Debug_3"},
+  };
+  std::string name = "#Level_" + std::to_string(level);
+  for (const auto& [number, named] : kNamed)
+    if (number == level) name = named;
+  return "[" + name + " Billing(netio)]";
+}
+
+// Priority is the level's as syslog names its severities; a level between two named ones
+// takes the one below it, more severe. The event severity, whatever it is, gives way.
+TEST(JournalMessage, PriorityFollowsTheLevelsName) {
+  const struct {
+    int level;
+    const char* priority;
+  } cases[] = {
+      {1, "0"},  {4, "0"},  {5, "0"},  {9, "0"},  {10, "1"}, {14, "1"}, {15, "2"},
+      {19, "2"}, {20, "3"}, {24, "3"}, {25, "4"}, {29, "4"}, {30, "5"}, {34, "5"},
+      {35, "6"}, {39, "6"}, {40, "7"}, {41, "7"}, {42, "7"}, {43, "7"}, {45, "7"},
+  };
+  for (const auto& c : cases) {
+    const std::string header = HeaderAt(c.level);
+    for (int severity = 0; severity <= 3; ++severity)
+      EXPECT_EQ(FieldsOf({severity, "a", "m", "t", header.c_str()})[0],
+                (std::pair<std::string, std::string>("PRIORITY", c.priority)))
+          << header << ", event severity " << severity;
+  }
+}
+
 TEST(JournalMessage, EmptyNamesAndAnUnknownLevelGiveNoField) {
   EXPECT_EQ(FieldsOf({0, nullptr, "", nullptr, nullptr}),
             (Fields{{"PRIORITY", "6"}, {"SYSLOG_FACILITY", "1"}, {"MESSAGE", ""}}));

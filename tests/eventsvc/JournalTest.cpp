@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "eventsvc/ServiceFixture.h"
 #include "support/Journald.h"
@@ -48,9 +49,10 @@ TEST_F(Journal, EventsArriveWithIdentifierPriorityModuleLevelAndText) {
     const char* levelName;
   } cases[] = {
       {2, "[#Error    Billing(netio)]", "3", "20", "#Error"},
-      {1, "[#Notice   Billing(netio) (1a2c)]", "4", "30", "#Notice"},
-      {0, "[#Debug_3  Billing(netio)]", "6", "42", "#Debug_3"},
-      {3, "[#Level_43 Billing(netio)]", "2", "43", "#Level_43"},
+      {1, "[#Notice   Billing(netio) (1a2c)]", "5", "30", "#Notice"},
+      {0, "[#Debug_3  Billing(netio)]", "7", "42", "#Debug_3"},
+      {3, "[#Level_43 Billing(netio)]", "7", "43", "#Level_43"},
+      {3, "[#Emergency Billing(netio)]", "0", "5", "#Emergency"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(writer->WriteEvent(c.severity, "Billing", "netio", c.levelName, c.header, 0), S_OK);
@@ -68,8 +70,42 @@ TEST_F(Journal, EventsArriveWithIdentifierPriorityModuleLevelAndText) {
     EXPECT_EQ(Field(entry, "ORVANE_LEVEL"), c.level);
     EXPECT_EQ(Field(entry, "ORVANE_LEVEL_NAME"), c.levelName);
     EXPECT_EQ(Field(entry, "ORVANE_HEADER"), c.header);
+    EXPECT_EQ(Field(entry, "TID"), std::to_string(GetCurrentThreadId()));
+    EXPECT_EQ(Field(entry, "CODE_FILE"), "<none>");
     EXPECT_EQ(Field(entry, "MESSAGE"), c.levelName);
   }
+}
+
+// journalctl shows the thread and the place as its own clients' fields, and -p, which
+// filters on them, leaves a notice out of warnings and debugging out of info.
+TEST_F(Journal, ThePlaceInTheSourceAndThePriorityFiltersAreJournaldsOwn) {
+  const Ref<IEventWriter> writer = MakeWriter();
+  ASSERT_NE(writer.Get(), nullptr);
+  Ref<IEventWriter2> located;
+  ASSERT_EQ(writer->QueryInterface(IID_IEventWriter2, located.Out()), S_OK);
+  DWORD threadId = 0;
+  std::thread([&] {
+    threadId = GetCurrentThreadId();
+    located->WriteEventAt(2, "Billing", "netio", "gateway unreachable",
+                          "[#Error    Billing(netio)]", "src/netio.cpp", 42, "Connect", 0);
+  }).join();
+  writer->WriteEvent(1, "Billing", "netio", "registered", "[#Notice   Billing(netio)]", 0);
+  writer->WriteEvent(1, "Billing", "netio", "slow answer", "[#Warning  Billing(netio)]", 0);
+  writer->WriteEvent(0, "Billing", "netio", "connected", "[#Info     Billing(netio)]", 0);
+  writer->WriteEvent(0, "Billing", "netio", "bytes", "[#Debug_1  Billing(netio)]", 0);
+  const std::vector<JournalEntry> entries = Expect(5);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(Field(entries[0], "TID"), std::to_string(threadId));
+  EXPECT_EQ(Field(entries[0], "CODE_FILE"), "src/netio.cpp");
+  EXPECT_EQ(Field(entries[0], "CODE_LINE"), "42");
+  EXPECT_EQ(Field(entries[0], "CODE_FUNC"), "Connect");
+
+  const std::string pid = "_PID=" + std::to_string(getpid());
+  EXPECT_EQ(m_journald.Show({pid, "-p", "warning", "-o", "cat"}),
+            "gateway unreachable\nslow answer\n");
+  EXPECT_EQ(m_journald.Show({pid, "-p", "info", "-o", "cat"}),
+            "gateway unreachable\nregistered\nslow answer\nconnected\n");
+  EXPECT_EQ(m_journald.Show({pid, "CODE_FUNC=Connect", "-o", "cat"}), "gateway unreachable\n");
 }
 
 // The operator's question, "what went wrong in Billing's netio?", asked as journalctl asks it.

@@ -22,8 +22,11 @@ TEST(Rfc3164Message, IsPriorityTimeTagPidHeaderAndText) {
   EXPECT_EQ(Format({2, "Billing", "netio", "gateway unreachable", "[#Error    Billing(netio)]"}),
             "<11>Mar  2 14:03:07 Billing[4242]: [#Error    Billing(netio)] gateway unreachable");
   EXPECT_EQ(Format({0, nullptr, nullptr, nullptr, nullptr}), "<14>Mar  2 14:03:07 -[4242]:");
+  // The level that the header names gives the severity: #Emergency is 0, and a header
+  // without a level leaves it to the event severity (3: critical).
   EXPECT_EQ(Format({3, "a", "m", "", "[#Emergency a(m)]"}),
-            "<10>Mar  2 14:03:07 a[4242]: [#Emergency a(m)]");
+            "<8>Mar  2 14:03:07 a[4242]: [#Emergency a(m)]");
+  EXPECT_EQ(Format({3, "a", "m", "t", "[a(m)]"}), "<10>Mar  2 14:03:07 a[4242]: [a(m)] t");
 }
 
 TEST(Rfc3164Message, TimeIsLocalAtTheGivenOffset) {

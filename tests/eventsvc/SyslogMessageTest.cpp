@@ -18,13 +18,21 @@ std::string Format(const EventFields& event, const char* host = "host1",
 }
 
 TEST(SyslogMessage, HasEveryFieldInOrder) {
+  EXPECT_EQ(Format({1, "Billing", "netio", "connected", "[#Notice   Billing(netio)]", 4243,
+                    "src/net\"io\".cpp", 42, "Connect"}),
+            "<13>1 2006-03-02T14:03:07.123456Z host1 Billing 4242 - [orvane@32473 "
+            "module=\"netio\" level=\"30\" severity=\"5\" tid=\"4243\" "
+            "file=\"src/net\\\"io\\\".cpp\" line=\"42\" function=\"Connect\" "
+            "header=\"[#Notice   Billing(netio)\\]\"] connected");
+  // Without a thread or a place, their parameters are left out.
   EXPECT_EQ(Format({1, "Billing", "netio", "connected", "[#Notice   Billing(netio)]"}),
-            "<12>1 2006-03-02T14:03:07.123456Z host1 Billing 4242 - [orvane@32473 "
-            "module=\"netio\" level=\"30\" severity=\"4\" header=\"[#Notice   Billing(netio)\\]\"] "
+            "<13>1 2006-03-02T14:03:07.123456Z host1 Billing 4242 - [orvane@32473 "
+            "module=\"netio\" level=\"30\" severity=\"5\" header=\"[#Notice   Billing(netio)\\]\"] "
             "connected");
 }
 
-// The structured data's severity is syslog's, the one in PRI.
+// The structured data's severity is syslog's, the one in PRI: the event severity's when the
+// header names no level.
 TEST(SyslogMessage, SeverityGivesThePriorityOfFacilityUserAndTheSameSeverity) {
   const struct {
     int severity;
@@ -41,23 +49,24 @@ TEST(SyslogMessage, SeverityGivesThePriorityOfFacilityUserAndTheSameSeverity) {
   }
 }
 
+// The level, and the severity with it, come from the header when it names one; otherwise
+// the event severity (0 here) gives the severity.
 TEST(SyslogMessage, LevelComesFromTheHeaderWhenItNamesOne) {
   const struct {
     const char* header;
-    const char* level;  // the parameter, or "" for none
+    const char* level;  // the parameters, or the severity alone for none
   } cases[] = {
-      {"[#Emergency Billing(netio)]", " level=\"5\""},
-      {"[#Debug_3  Billing(netio) (1a2c)]", " level=\"42\""},
-      {"[#Level_43 Billing(netio)]", " level=\"43\""},
-      {"[#None     Billing(netio)]", ""},
-      {"[#Level_35 Billing(netio)]", ""},  // 35 is #Info: not the logger's spelling
-      {"[#Bogus Billing(netio)]", ""},
-      {"no header at all", ""},
+      {"[#Emergency Billing(netio)]", " level=\"5\" severity=\"0\""},
+      {"[#Debug_3  Billing(netio) (1a2c)]", " level=\"42\" severity=\"7\""},
+      {"[#Level_43 Billing(netio)]", " level=\"43\" severity=\"7\""},
+      {"[#None     Billing(netio)]", " severity=\"6\""},
+      {"[#Level_35 Billing(netio)]", " severity=\"6\""},  // 35 is #Info: not the logger's spelling
+      {"[#Bogus Billing(netio)]", " severity=\"6\""},
+      {"no header at all", " severity=\"6\""},
   };
   for (const auto& c : cases) {
     const std::string datagram = Format({0, "a", "m", "t", c.header});
-    EXPECT_NE(datagram.find(std::string("module=\"m\"") + c.level + " severity=\"6\""),
-              std::string::npos)
+    EXPECT_NE(datagram.find(std::string("module=\"m\"") + c.level + " header="), std::string::npos)
         << datagram;
   }
 }

@@ -1,5 +1,7 @@
 // The C++ helper of ModuleLogger.hpp over the real server, in this process, and a client of
 // it that the header must leave alone.
+#include <unistd.h>
+
 #include <fstream>
 #include <regex>
 #include <set>
@@ -16,6 +18,7 @@
 #include "ProcessRunner.h"
 #include "RegisteredStore.h"
 #include "support/InprocServer.h"
+#include "support/Journald.h"
 #include "support/OutputCapture.h"
 #include "support/OutputSettings.h"
 #include "support/Settings.h"
@@ -70,6 +73,56 @@ TEST_F(ClientHeaderTest, LogsThroughTheComponentAndFormatsOnlyWhatIsWritten) {
       "[#Info     Billing(netio)] counted\n";
   EXPECT_NE(text.find(expected), std::string::npos) << text;
   EXPECT_EQ(text.find("suppressed"), std::string::npos) << text;
+}
+
+// The system log learns where each line was logged: the file, line and function of the
+// call, with no macro at the call; and the thread that logged it.
+TEST_F(ClientHeaderTest, EachCallGivesTheSystemLogItsPlaceAndThread) {
+  if (geteuid() != 0) GTEST_SKIP() << "a journal namespace needs root";
+  CJournald journald;
+  ASSERT_TRUE(journald.Start()) << journald.Error();
+  settings::SetString("Software\\Vantrel\\Logging\\EventService", "Format", "journal");
+  settings::SetString("Software\\Vantrel\\Logging\\EventService", "SocketPath",
+                      journald.SocketPath());
+  settings::SetOutputType(settings::kRoot, OutputType::EventService);
+  int lines[3] = {};
+  DWORD threadId = 0;
+  {
+    orvane::ModuleLogger log("netio", "Billing");
+    ASSERT_TRUE(log.ok());
+    std::thread([&] {
+      threadId = GetCurrentThreadId();
+      lines[0] = __LINE__ + 1;
+      log.Log(20, "gateway unreachable");
+    }).join();
+    lines[1] = __LINE__ + 1;
+    log.Logf(30, "%d retries", 3);
+    lines[2] = __LINE__ + 1;
+    log.Stream(35) << "connected";
+  }
+  // The module's notice of its registration comes first, from Orvane, with no place.
+  const std::vector<JournalEntry> all =
+      journald.WaitForEntries(4, {"ORVANE_MODULE=netio", "_PID=" + std::to_string(getpid())});
+  std::vector<JournalEntry> entries;
+  for (const JournalEntry& entry : all)
+    if (entry.count("CODE_LINE") != 0) entries.push_back(entry);
+  ASSERT_EQ(entries.size(), 3u);
+  const struct {
+    const char* text;
+    const char* priority;
+  } expected[] = {{"gateway unreachable", "3"}, {"3 retries", "5"}, {"connected", "6"}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(expected[i].text);
+    EXPECT_EQ(entries[i].at("MESSAGE"), expected[i].text);
+    EXPECT_EQ(entries[i].at("PRIORITY"), expected[i].priority);
+    EXPECT_EQ(entries[i].at("CODE_LINE"), std::to_string(lines[i]));
+    const std::string file = entries[i].at("CODE_FILE");
+    EXPECT_EQ(file.substr(file.rfind('/') + 1), "ClientHeaderTest.cpp");
+    EXPECT_EQ(entries[i].at("TID"), std::to_string(i == 0 ? threadId : GetCurrentThreadId()));
+  }
+  EXPECT_EQ(entries[0].at("CODE_FUNC"), "operator()");
+  EXPECT_EQ(entries[1].at("CODE_FUNC"), "TestBody");
+  EXPECT_EQ(entries[2].at("CODE_FUNC"), "TestBody");
 }
 
 // The helper tests levels against its module's word and asks the object nothing; its answers

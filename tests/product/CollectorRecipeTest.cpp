@@ -123,7 +123,7 @@ TEST(CollectorRecipe, AnEventReachesTheCentralServerWhole) {
 
   const std::regex line(
       R"(<11>1 \S+ \S+ Billing \d+ - \[orvane@32473 module="netio" level="20" severity="3" )"
-      R"(header="\[#Error    Billing\(netio\)\\\]"\] (.*))");
+      R"(tid="\d+" header="\[#Error    Billing\(netio\)\\\]"\] (.*))");
   std::smatch found;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string received;

@@ -56,6 +56,8 @@ std::regex Pattern(std::string example) {
       {R"(14:03:07\.042)", R"(\d\d:\d\d:\d\d\.\d{3})"},
       {R"(09:05:00\.999)", R"(\d\d:\d\d:\d\d\.\d{3})"},
       {"1a2c", "[0-9a-f]+"},
+      {"TID=4242", R"(TID=\d+)"},
+      {R"(tid="4242")", R"(tid="\d+")"},
       {" myhost Billing 4242 ", R"( \S+ Billing \d+ )"},
       {R"(Mar  2 14:03:07 Billing\[4242\])",
        R"([A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d Billing\[\d+\])"},
