@@ -10,8 +10,8 @@ int main() {
     std::fprintf(stderr, "no logger: error 0x%08X\n", static_cast<unsigned>(netio.status()));
     return 1;
   }
-  netio.Log(20, "connection refused");              // 20: #Error
-  netio.Logf(35, "%d invoices sent", 3);            // formatted only if level 35 is written
-  netio.Stream(40) << "retry in " << 250 << " ms";  // 40: #Debug_1
+  netio.Log(orvane::Level::Error, "connection refused");
+  netio.Logf(orvane::Level::Info, "%d invoices sent", 3);  // formatted only if Info is written
+  netio.Stream(40) << "retry in " << 250 << " ms";         // a number works too: 40 is Debug_1
   return 0;
 }

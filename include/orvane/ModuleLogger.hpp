@@ -1,9 +1,9 @@
 // A small header-only helper for C++ clients of Orvane: one object per module.
 //
 //   orvane::ModuleLogger log("netio");     // names the module; the logger comes on first use
-//   log.Log(20, "connection refused");
-//   log.Logf(35, "%d items", n);           // formats only when level 35 is written
-//   log.Stream(40) << "x=" << x;           // the same, stream style
+//   log.Log(orvane::Level::Error, "connection refused");
+//   log.Logf(35, "%d items", n);           // formats only when level 35 (Info) is written
+//   log.Stream(orvane::Level::Debug_1) << "x=" << x;  // the same, stream style
 //
 // Every line carries the file, line and function of the call that logged it, for the
 // outputs that have fields for them (the system log's): nothing to write at the call.
@@ -82,6 +82,21 @@ class ComInitializer {
   HRESULT m_status;
 };
 
+// The named levels, as the outputs name them ("#Error"); every number from 1 (the most
+// severe) to 45 is a level too, and Log, Logf and Stream take either.
+enum class Level : int {
+  Emergency = 5,
+  Alert = 10,
+  Critical = 15,
+  Error = 20,
+  Warning = 25,
+  Notice = 30,
+  Info = 35,
+  Debug_1 = 40,
+  Debug_2 = 41,
+  Debug_3 = 42,
+};
+
 // The caller's place, taken by default arguments where the call is made: GCC, Clang and
 // MSVC 19.26 on have the builtins; elsewhere lines go without a place.
 #if defined(__clang__)
@@ -110,6 +125,10 @@ struct LevelAt {
           int callerLine = ORVANE_DETAIL_CALLER_LINE,
           const char* callerFunction = ORVANE_DETAIL_CALLER_FUNCTION)
       : level(number), file(callerFile), line(callerLine), function(callerFunction) {}
+  LevelAt(Level named, const char* callerFile = ORVANE_DETAIL_CALLER_FILE,
+          int callerLine = ORVANE_DETAIL_CALLER_LINE,
+          const char* callerFunction = ORVANE_DETAIL_CALLER_FUNCTION)
+      : LevelAt(static_cast<int>(named), callerFile, callerLine, callerFunction) {}
 
   int level;
   const char* file;  // null when unknown
@@ -192,6 +211,7 @@ class ModuleLogger {
   // The underlying object, still owned by the helper; null when creation failed.
   IModuleLogger* get() const { return Object(); }
 
+  // level: a number (1..45) or an orvane::Level.
   void Log(LevelAt at, const char* text) const {
     if (LevelWordWrites(Word(), at.level))
       LogThroughObject(at.level, text, at.file, at.line, at.function);
@@ -205,6 +225,7 @@ class ModuleLogger {
   bool IsSuppressed(int level) const {
     return !LevelWordWrites(Word(), level) || SuppressedAfterFirstUse(level);
   }
+  bool IsSuppressed(Level level) const { return IsSuppressed(static_cast<int>(level)); }
 
   // printf-style; nothing is formatted for a suppressed level.
   void Logf(LevelAt at, const char* format, ...) const ORVANE_DETAIL_PRINTF(3, 4) {

@@ -75,6 +75,42 @@ TEST_F(ClientHeaderTest, LogsThroughTheComponentAndFormatsOnlyWhatIsWritten) {
   EXPECT_EQ(text.find("suppressed"), std::string::npos) << text;
 }
 
+// Every name of the header logs at its level, in each of the three calls.
+TEST_F(ClientHeaderTest, TheNamedLevelsLogAtTheirLevels) {
+  settings::SetDword(settings::ModuleKey("Billing", "netio"), "DefaultLogLevel", 45);
+  OutputCapture console(1);
+  using orvane::Level;
+  const struct {
+    Level level;
+    const char* name;
+  } cases[] = {
+      {Level::Emergency, "#Emergency"}, {Level::Alert, "#Alert"},
+      {Level::Critical, "#Critical"},   {Level::Error, "#Error"},
+      {Level::Warning, "#Warning"},     {Level::Notice, "#Notice"},
+      {Level::Info, "#Info"},           {Level::Debug_1, "#Debug_1"},
+      {Level::Debug_2, "#Debug_2"},     {Level::Debug_3, "#Debug_3"},
+  };
+  {
+    orvane::ModuleLogger log("netio", "Billing");
+    ASSERT_TRUE(log.ok());
+    for (const auto& c : cases) {
+      log.Log(c.level, "log");
+      log.Logf(c.level, "%s", "logf");
+      log.Stream(c.level) << "stream";
+      EXPECT_FALSE(log.IsSuppressed(c.level));
+    }
+    log.Log(43, "a number still works");
+  }
+  const std::string text = console.Text();
+  for (const auto& c : cases)
+    for (const char* call : {"log", "logf", "stream"}) {
+      char line[64];
+      std::snprintf(line, sizeof line, "[%-9s Billing(netio)] %s\n", c.name, call);
+      EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    }
+  EXPECT_NE(text.find("[#Level_43 Billing(netio)] a number still works\n"), std::string::npos);
+}
+
 // The system log learns where each line was logged: the file, line and function of the
 // call, with no macro at the call; and the thread that logged it.
 TEST_F(ClientHeaderTest, EachCallGivesTheSystemLogItsPlaceAndThread) {
@@ -93,12 +129,12 @@ TEST_F(ClientHeaderTest, EachCallGivesTheSystemLogItsPlaceAndThread) {
     std::thread([&] {
       threadId = GetCurrentThreadId();
       lines[0] = __LINE__ + 1;
-      log.Log(20, "gateway unreachable");
+      log.Log(orvane::Level::Error, "gateway unreachable");
     }).join();
     lines[1] = __LINE__ + 1;
     log.Logf(30, "%d retries", 3);
     lines[2] = __LINE__ + 1;
-    log.Stream(35) << "connected";
+    log.Stream(orvane::Level::Info) << "connected";
   }
   // The module's notice of its registration comes first, from Orvane, with no place.
   const std::vector<JournalEntry> all =
