@@ -139,7 +139,7 @@ TEST_F(RegistryStoreLocationTest, RootRefusesAStoreAnotherUserCanChange) {
          mkdir((f + "/theirs").c_str(), 0755);
          const std::string path = made(f + "/theirs");
          mine(f + "/theirs");
-         symlink(path.c_str(), (f + "/link.db").c_str());
+         EXPECT_EQ(symlink(path.c_str(), (f + "/link.db").c_str()), 0);
          return f + "/link.db";
        },
        "theirs belongs to user 65534"},
@@ -147,7 +147,7 @@ TEST_F(RegistryStoreLocationTest, RootRefusesAStoreAnotherUserCanChange) {
        [&](const std::string& f) {
          const std::string path = made(f + "-target");
          chmod(f.c_str(), 0777);
-         symlink(path.c_str(), (f + "/link.db").c_str());
+         EXPECT_EQ(symlink(path.c_str(), (f + "/link.db").c_str()), 0);
          return f + "/link.db";
        },
        ""},
@@ -214,7 +214,7 @@ TEST_F(RegistryStoreLocationTest, EveryUserRefusesAStoreAnotherUserCanChange) {
       {"its own, with daemon's -wal file",
        [&] {
          const std::string path = made("planted-wal", kNobody);
-         chown((path + "-wal").c_str(), kDaemon, kDaemon);
+         EXPECT_EQ(chown((path + "-wal").c_str(), kDaemon, kDaemon), 0);
          return path;
        }(),
        "registry.db-wal belongs to user 1"},
