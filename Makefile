@@ -56,16 +56,17 @@ windows-check: deps
 format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i
 
-# Builds only what it installs. The list of installed files is kept for make uninstall
-# (the build's own install_manifest.txt is rewritten by every cmake --install, tests' too).
+# Builds only what it installs. The lists of the files it installs and the folders it makes
+# are kept for make uninstall (the build's own install_manifest.txt is rewritten by every
+# cmake --install, tests' too).
 install: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE="" $(CMAKE_OPT) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target orvane-installables
-	@cmake --install $(BUILD) --prefix $(PREFIX)
-	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+	@cmake -DBUILD=$(BUILD) -DPREFIX=$(PREFIX) -P cmake/RecordedInstall.cmake
 
 uninstall:
-	@cmake -DMANIFEST=$(BUILD)/installed-files.txt -P cmake/Uninstall.cmake
+	@cmake -DMANIFEST=$(BUILD)/installed-files.txt -DFOLDERS=$(BUILD)/installed-folders.txt \
+	  -P cmake/Uninstall.cmake
 
 # The Debian package, from a build of its own installed in /usr: $(BUILD)/deb/orvane_*.deb
 deb: deps

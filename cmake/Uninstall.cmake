@@ -1,5 +1,7 @@
-# make uninstall: removes what make install put in place (the list it kept), and the
-# folders of Orvane's own that are left empty. cmake -DMANIFEST=FILE -P Uninstall.cmake
+# make uninstall: removes what make install put in place (the list it kept), then the
+# folders it made (the other list it kept) and the folders of Orvane's own, once empty.
+#   cmake -DMANIFEST=FILE [-DFOLDERS=FILE] -P Uninstall.cmake
+cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (make install writes it)")
 endif()
@@ -13,17 +15,34 @@ foreach(_file IN LISTS _files)
   get_filename_component(_folder "${_file}" DIRECTORY)
   list(APPEND _folders "${_folder}")
 endforeach()
-# Deepest first, and only below a folder named orvane or Orvane (never PREFIX/lib itself).
-list(REMOVE_DUPLICATES _folders)
-list(SORT _folders ORDER DESCENDING)
-foreach(_folder IN LISTS _folders)
-  while(_folder MATCHES "/[Oo]rvane(/|$)" AND IS_DIRECTORY "${_folder}")
-    file(GLOB _left "${_folder}/*" "${_folder}/.*")
+set(_made "")
+if(FOLDERS AND EXISTS "${FOLDERS}")
+  file(STRINGS "${FOLDERS}" _made)
+endif()
+
+# Removes folder if it is empty and Orvane's (below a folder named orvane, or made by the
+# installation), then goes up to its parent and does the same; never a folder with files.
+function(remove_if_empty folder)
+  while(IS_DIRECTORY "${folder}" AND
+        ("${folder}" MATCHES "/[Oo]rvane(/|$)" OR "${folder}" IN_LIST _made))
+    file(GLOB _left "${folder}/*" "${folder}/.*")
     if(_left)
       break()
     endif()
-    file(REMOVE_RECURSE "${_folder}")
-    get_filename_component(_folder "${_folder}" DIRECTORY)
+    file(REMOVE_RECURSE "${folder}")
+    message(STATUS "Removed ${folder}/")
+    get_filename_component(folder "${folder}" DIRECTORY)
   endwhile()
+endfunction()
+
+# Deepest first, so that a folder is empty by the time it comes.
+list(APPEND _folders ${_made})
+list(REMOVE_DUPLICATES _folders)
+list(SORT _folders ORDER DESCENDING)
+foreach(_folder IN LISTS _folders)
+  remove_if_empty("${_folder}")
 endforeach()
 file(REMOVE "${MANIFEST}")
+if(FOLDERS)
+  file(REMOVE "${FOLDERS}")
+endif()

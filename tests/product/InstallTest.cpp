@@ -73,29 +73,58 @@ TEST(Install, TheExampleBuildsAgainstTheInstalledPackageBothWays) {
 
 namespace {
 
-// make uninstall's script removes every file the installation put there and the folders of
-// Orvane's own it leaves empty, and nothing else.
-TEST(Install, UninstallRemovesWhatWasInstalledAndNothingElse) {
+// make uninstall removes every file make install put there, the folders it made and the
+// folders of Orvane's own that it leaves empty, and nothing else: the prefix is as it was.
+TEST(Install, UninstallLeavesThePrefixAsItWas) {
   TempStore store;
   ProcessRunner runner;
   runner.SetEnv("PREFIX", store.File("prefix"));
   runner.SetEnv("BUILD", BuildPath(""));
-  runner.SetEnv("MANIFEST", store.File("installed-files.txt"));
-  runner.SetEnv("UNINSTALL", SourcePath("cmake/Uninstall.cmake"));
+  runner.SetEnv("RECORD", store.Directory());
+  runner.SetEnv("SRC", SourcePath(""));
   const ProcessResult result = runner.Shell(R"sh(
-    cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
-    cp "$BUILD/install_manifest.txt" "$MANIFEST"
-    mkdir -p "$PREFIX/share/doc/other"
+    # A prefix with a folder of another program's, a folder of its own that is empty, and
+    # a folder that Orvane installs into too.
+    mkdir -p "$PREFIX/share/doc/other" "$PREFIX/lib/empty" "$PREFIX/bin"
     echo kept >"$PREFIX/share/doc/other/README"
-    cmake -DMANIFEST="$MANIFEST" -P "$UNINSTALL" >/dev/null
-    cd "$PREFIX" && find . | sort
-    test ! -e "$MANIFEST"
+    before=$(cd "$PREFIX" && find . | sort)
+    # As make runs it: from the source tree, with the build named relative to it.
+    install() {
+      (cd "$(dirname "$BUILD")" && cmake -DBUILD="$(basename "$BUILD")" -DPREFIX="$PREFIX" \
+         -DRECORD="$RECORD" -P "$SRC/cmake/RecordedInstall.cmake" >/dev/null)
+    }
+    install
+    test -x "$PREFIX/bin/orvane-reg" && test -d "$PREFIX/share/man/man1"
+    install    # a second time, over the first: the folders stay recorded as Orvane's
+    cmake -DMANIFEST="$RECORD/installed-files.txt" -DFOLDERS="$RECORD/installed-folders.txt" \
+          -P "$SRC/cmake/Uninstall.cmake" >/dev/null
+    after=$(cd "$PREFIX" && find . | sort)
+    test ! -e "$RECORD/installed-files.txt" && test ! -e "$RECORD/installed-folders.txt"
+    echo "$before"; echo "---"; echo "$after"
   )sh");
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  // Folders that are not Orvane's own stay, empty or not.
-  EXPECT_EQ(result.out.find("orvane"), std::string::npos) << result.out;
+  const size_t split = result.out.find("---\n");
+  ASSERT_NE(split, std::string::npos) << result.out;
+  EXPECT_EQ(result.out.substr(split + 4), result.out.substr(0, split)) << result.out;
   EXPECT_NE(result.out.find("./share/doc/other/README\n"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("./bin\n"), std::string::npos) << result.out;
+}
+
+// A prefix that does not exist yet is made, and goes again with the uninstall.
+TEST(Install, UninstallRemovesThePrefixItMade) {
+  TempStore store;
+  ProcessRunner runner;
+  runner.SetEnv("PREFIX", store.File("new/prefix"));
+  runner.SetEnv("BUILD", BuildPath(""));
+  runner.SetEnv("RECORD", store.Directory());
+  runner.SetEnv("SRC", SourcePath(""));
+  const ProcessResult result = runner.Shell(R"sh(
+    cmake -DBUILD="$BUILD" -DPREFIX="$PREFIX" -DRECORD="$RECORD" -P "$SRC/cmake/RecordedInstall.cmake" >/dev/null
+    test -x "$PREFIX/bin/orvane-ctl"
+    cmake -DMANIFEST="$RECORD/installed-files.txt" -DFOLDERS="$RECORD/installed-folders.txt" \
+          -P "$SRC/cmake/Uninstall.cmake" >/dev/null
+    test ! -e "$(dirname "$PREFIX")"
+  )sh");
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
 }
 
 }  // namespace
