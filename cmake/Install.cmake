@@ -31,6 +31,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/examples/CMakeLists.txt ${CMAKE_SOURCE_DIR}/ex
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/ARCHITECTURE.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane/docs)
+# lnav's formats for the file output's lines, for "lnav -i FILE", which installs one for a
+# user.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lnav/orvane_text_log.json
+              ${CMAKE_SOURCE_DIR}/packaging/lnav/orvane_json_log.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane/lnav)
 
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/OrvaneConfig.cmake.in
   ${CMAKE_BINARY_DIR}/cmake/OrvaneConfig.cmake
