@@ -68,11 +68,13 @@ uninstall:
 	@cmake -DMANIFEST=$(BUILD)/installed-files.txt -DFOLDERS=$(BUILD)/installed-folders.txt \
 	  -P cmake/Uninstall.cmake
 
-# The Debian package, from a build of its own installed in /usr: $(BUILD)/deb/orvane_*.deb
+# The Debian packages, from a build of its own installed in /usr: $(BUILD)/deb/liborvane1_*.deb
+# (the libraries), liborvane-dev_*.deb and orvane_*.deb (the tools and the store).
 deb: deps
 	@cmake -S . -B $(BUILD)/deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DORVANE_SYSTEM_FILES=ON -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=OFF $(CMAKE_OPT) >/dev/null
 	@cmake --build $(BUILD)/deb -j $(JOBS) --target orvane-installables
+	@rm -f $(BUILD)/deb/*.deb
 	@cd $(BUILD)/deb && cpack -G DEB >/dev/null
 	@ls $(BUILD)/deb/*.deb
 
