@@ -20,6 +20,8 @@
 namespace {
 
 const size_t kNoticeSize = 256;
+// The module that the registry's notice of an override names, as the output's notices do.
+const char kOverrideModule[] = "Orvane";
 
 // The event service's class registration: whether the event output can exist. A plain
 // array, never destroyed: the reload thread may still read it while the process exits.
@@ -67,7 +69,8 @@ void PinModuleAfterStall() {
 LONG CLogRegistry::s_liveCount = 0;
 
 CLogRegistry::CLogRegistry(DWORD writeOutPeriodMs)
-    : m_reloadThread(&ReloadTheRegistry), m_outputs(m_applicationName), m_selection(m_outputs),
+    : m_reloadThread(&ReloadTheRegistry), m_override(CEnvironmentOverride::FromEnvironment()),
+      m_outputs(m_applicationName), m_selection(m_outputs),
       m_lineWriter(new CLineWriter(writeOutPeriodMs)) {
   InterlockedIncrement(&s_liveCount);
   g_unloading.store(false);
@@ -223,8 +226,44 @@ void CLogRegistry::FillLevelTable(LevelTable& table, int level) {
   table.Route(level, m_selection.Current(), m_outputs.Nowhere());
 }
 
+// A process given a level or an output of its own is never silenced: its user asked to see.
 void CLogRegistry::SelectOutputLogger(bool silenced) {
-  if (m_selection.Select(m_output, silenced)) m_tablesDirty = true;
+  if (m_selection.Select(m_override.Output(m_output), silenced && !m_override.InForce()))
+    m_tablesDirty = true;
+}
+
+// Also when the load chose no output (no Applications Settings key) or could not read the
+// store: a developer's override works without any settings. The store's levels are laid
+// into the tables first; the override's then replace those it names.
+void CLogRegistry::ApplyEnvironmentOverride() {
+  if (!m_override.InForce()) return;
+  if (m_override.OverridesOutput() && m_selection.Select(m_override.Output(m_output), false))
+    RefillAllTables();
+  const int allModules = m_override.AllModulesLevel();
+  if (allModules >= 0) FillLevelTable(m_defaultTable, allModules);
+  for (auto& module : m_modules) {
+    const int level = m_override.LevelOf(module.first);
+    if (level >= 0) FillLevelTable(*module.second, level);
+  }
+}
+
+// Once, at the first load: the program's user sees that the store is not in charge (or
+// why the variable they set does nothing).
+void CLogRegistry::AnnounceEnvironmentOverride() {
+  if (m_overrideAnnounced) return;
+  m_overrideAnnounced = true;
+  std::string notice;
+  if (m_override.InForce()) {
+    notice = "The environment overrides the store for this process:";
+    if (m_override.OverridesLevels())
+      notice += std::string(" ") + kLevelOverrideVariable + "=" + m_override.LevelText();
+    if (m_override.OverridesOutput())
+      notice += std::string(" ") + kOutputOverrideVariable + "=" + m_override.OutputText();
+  }
+  if (!m_override.Problem().empty()) notice += (notice.empty() ? "" : "; ") + m_override.Problem();
+  if (notice.empty()) return;
+  if (notice.size() >= kNoticeSize) notice.resize(kNoticeSize - 1);
+  CurrentLogger()->Write(kOverrideModule, kNoticeLevel, notice.c_str());
 }
 
 void CLogRegistry::RefillAllTables() {
@@ -256,6 +295,8 @@ HRESULT CLogRegistry::Reload() {
       hr = S_OK;
     }
   }
+  ApplyEnvironmentOverride();
+  AnnounceEnvironmentOverride();
   if (SUCCEEDED(hr)) PublishStatus();
   // A load hands the queued lines on, as a client that calls Reload expects, but to the
   // writer: they go out at once, and never on this thread under the registry's lock.
@@ -362,9 +403,14 @@ void CLogRegistry::ReadApplicationSettings(ACE_Configuration& config,
 SProcessStatus CLogRegistry::CurrentStatus() const {
   SProcessStatus status;
   status.application = m_applicationName.Text();
-  m_selection.DescribeOutput(m_output, status);
+  // The output in force, and why not the one the process is after: the store's, or the
+  // environment's over it; configured is the store's.
+  m_selection.DescribeOutput(m_override.Output(m_output), status);
   status.configured = m_output.type;
   status.configuredFile = m_output.filename;
+  if (m_override.OverridesLevels()) status.levelOverride = m_override.LevelText();
+  if (m_override.OverridesOutput()) status.outputOverride = m_override.OutputText();
+  status.overrideProblem = m_override.Problem();
   for (const std::string& name : m_registeredModules) {
     if (status.modules.size() == kMaxStatusModules) {
       status.moreModules = m_registeredModules.size() - kMaxStatusModules;

@@ -14,6 +14,7 @@
 
 #include <orvane/platform/windows.h>
 
+#include "logregistry/EnvironmentOverride.h"
 #include "logregistry/LevelTable.h"
 #include "logregistry/OutputSelection.h"
 #include "logregistry/ReloadThread.h"
@@ -100,6 +101,9 @@ class CLogRegistry {
   void PublishStatus();
   SProcessStatus CurrentStatus() const;
   void SelectOutputLogger(bool silenced);
+  // After every load: the environment's levels and output over what the store gave.
+  void ApplyEnvironmentOverride();
+  void AnnounceEnvironmentOverride();
   LevelTable* FindOrAddModule(const std::string& moduleName);
 
   // Before the loggers, which are given it.
@@ -122,6 +126,9 @@ class CLogRegistry {
   // The temporary levels of module keys that the last load found in force.
   std::vector<std::pair<std::string, STemporaryLevel>> m_moduleTemporaries;
   OutputSettings m_output;
+  // Read once, when the registry is made: a process's environment is its own from its start.
+  const CEnvironmentOverride m_override;
+  bool m_overrideAnnounced = false;
   LevelTable m_defaultTable;
   COutputSet m_outputs;
   COutputSelection m_selection;

@@ -30,6 +30,10 @@ constexpr char kDefaultLogLevelSetting[] = "DefaultLogLevel";
 // module of it) or at a module's key (for that module, before the application's).
 constexpr char kTemporaryLogLevelSetting[] = "TemporaryLogLevel";
 constexpr char kTemporaryLogLevelUntilSetting[] = "TemporaryLogLevelUntil";
+// The environment variables that override the store for the process that has them
+// (logregistry/EnvironmentOverride.h).
+constexpr char kLevelOverrideVariable[] = "ORVANE_LEVEL";
+constexpr char kOutputOverrideVariable[] = "ORVANE_OUTPUT";
 // Read by the event service (eventsvc/ServiceSettings.cpp), named here for the tools.
 constexpr char kEventFormatSetting[] = "Format";
 constexpr char kEventSocketPathSetting[] = "SocketPath";

@@ -69,6 +69,9 @@ std::string StatusText(const SProcessStatus& status) {
     Line(text, "temporary",
          Number(temporary.level) + " " + Number(static_cast<long long>(temporary.until)) + " " +
              temporary.key);
+  if (!status.levelOverride.empty()) Line(text, "override-level", status.levelOverride);
+  if (!status.outputOverride.empty()) Line(text, "override-output", status.outputOverride);
+  if (!status.overrideProblem.empty()) Line(text, "override-problem", status.overrideProblem);
   return text;
 }
 
@@ -105,6 +108,12 @@ SProcessStatus ParseStatusText(const std::string& text) {
       if (!SplitNumber(rest, number, temporary.key)) continue;
       temporary.until = static_cast<ULONGLONG>(number);
       status.temporaries.push_back(temporary);
+    } else if (name == "override-level") {
+      status.levelOverride = value;
+    } else if (name == "override-output") {
+      status.outputOverride = value;
+    } else if (name == "override-problem") {
+      status.overrideProblem = value;
     }
   }
   return status;

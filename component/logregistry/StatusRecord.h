@@ -32,6 +32,11 @@ struct SProcessStatus {
   std::vector<SStatusModule> modules;
   size_t moreModules = 0;  // registered, beyond those listed
   std::vector<SStatusTemporary> temporaries;
+  // The environment's variables in force for this process (ORVANE_LEVEL, ORVANE_OUTPUT), as
+  // set; "" for one not set or ignored. overrideProblem: why one is ignored.
+  std::string levelOverride;
+  std::string outputOverride;
+  std::string overrideProblem;
 };
 
 // A record lists this many modules at most, so that publishing stays small however many

@@ -1,5 +1,7 @@
 #include "RegistryFixture.h"
 
+#include <orvane/platform/ProcessStatus.h>
+
 #include "sinks/Logger.h"
 #include "support/RegistryScope.h"
 
@@ -17,3 +19,16 @@ void RegistryTest::TearDown() {
 CLogRegistry& RegistryTest::Registry() { return registryscope::Registry(); }
 
 void RegistryTest::CloseRegistry() { registryscope::CloseRegistry(); }
+
+SProcessStatus PublishedStatusOfThisProcess() {
+  SProcessStatus found;
+  OrvaneEnumProcessStatus(
+      [](const ORVANE_PROCESS_STATUS* status, LPVOID context) -> BOOL {
+        if (status->dwProcessId == static_cast<DWORD>(getpid()))
+          *static_cast<SProcessStatus*>(context) =
+              ParseStatusText(std::string(status->lpText, status->cbText));
+        return TRUE;
+      },
+      &found);
+  return found;
+}

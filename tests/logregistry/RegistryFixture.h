@@ -9,11 +9,15 @@
 #include <string>
 
 #include "logregistry/LogRegistry.h"
+#include "logregistry/StatusRecord.h"
 #include "support/Files.h"
 #include "support/OutputCapture.h"
 #include "support/OutputSettings.h"
 #include "support/Settings.h"
 #include "support/TempStore.h"
+
+// The status record this process published last, read back.
+SProcessStatus PublishedStatusOfThisProcess();
 
 class RegistryTest : public ::testing::Test {
  protected:

@@ -21,8 +21,11 @@ TEST(StatusTextTest, ReadsBackWhatItWrote) {
   status.modules = {{"netio", 42}, {"two words", 0}};
   status.moreModules = 7;
   status.temporaries = {{"Billing\\netio", 42, 4000000000ULL}};
+  status.levelOverride = "Info,netio=Debug_3";
+  status.outputOverride = "file:/tmp/a\nb";
+  status.overrideProblem = "ORVANE_OUTPUT=\"x\" is ignored";
   const std::string text = StatusText(status);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12) << text;
   const SProcessStatus read = ParseStatusText(text + "unknown-line=ignored\nno equals sign\n");
   EXPECT_EQ(read.application, "Billing");
   EXPECT_EQ(read.output, OutputType::EventService);
@@ -36,23 +39,15 @@ TEST(StatusTextTest, ReadsBackWhatItWrote) {
   ASSERT_EQ(read.temporaries.size(), 1u);
   EXPECT_EQ(read.temporaries[0].key, "Billing\\netio");
   EXPECT_EQ(read.temporaries[0].until, 4000000000ULL);
+  EXPECT_EQ(read.levelOverride, status.levelOverride);
+  EXPECT_EQ(read.outputOverride, status.outputOverride);
+  EXPECT_EQ(read.overrideProblem, status.overrideProblem);
 }
 
 class StatusRecordTest : public RegistryTest {
  protected:
   // This process's published record, read back.
-  SProcessStatus Published() {
-    SProcessStatus found;
-    OrvaneEnumProcessStatus(
-        [](const ORVANE_PROCESS_STATUS* status, LPVOID context) -> BOOL {
-          if (status->dwProcessId == static_cast<DWORD>(getpid()))
-            *static_cast<SProcessStatus*>(context) =
-                ParseStatusText(std::string(status->lpText, status->cbText));
-          return TRUE;
-        },
-        &found);
-    return found;
-  }
+  static SProcessStatus Published() { return PublishedStatusOfThisProcess(); }
 };
 
 TEST_F(StatusRecordTest, EachLoadPublishesTheOutputInForceAndWhyNotTheConfiguredOne) {

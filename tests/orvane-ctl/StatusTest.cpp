@@ -1,6 +1,7 @@
 // status and raise against running processes of the real component: what each process
 // publishes, what it forgets, and a level raised for a while that puts itself back.
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,42 @@ TEST_F(StatusTest, ShowsEachRunningProcessItsOutputAndAFailedOpenAndForgetsAKill
   EXPECT_NE(out.find("1 process uses Orvane"), std::string::npos) << out;
   const ProcessResult gone = Ctl({"status", "--pid", std::to_string(killed)});
   EXPECT_EQ(gone.exitCode, 1);
+}
+
+// A process started with the override in its environment shows it beside the store's
+// output; one whose variable is ignored is a process with a problem.
+TEST_F(StatusTest, ShowsAProcessEnvironmentOverrideAndOneItIgnored) {
+  settings::SetDword(kRoot, "OutputLoggerType", 1);
+  settings::SetDword(kBilling, "DefaultLogLevel", 25);
+  setenv("ORVANE_LEVEL", "Info,netio=Debug_3", 1);
+  setenv("ORVANE_OUTPUT", "stderr", 1);
+  RunningLog overridden({"-a", "Billing", "-m", "netio", "-l", "Error"}, File("billing.out"));
+  setenv("ORVANE_LEVEL", "netio=loud", 1);
+  unsetenv("ORVANE_OUTPUT");
+  RunningLog ignored({"-a", "Billing", "-m", "netio", "-l", "Error"}, File("ignored.out"));
+  unsetenv("ORVANE_LEVEL");
+  std::string out;
+  ASSERT_TRUE(Eventually([&] {
+    out = Status();
+    return !BlockOf(out, overridden.Pid()).empty() && !BlockOf(out, ignored.Pid()).empty();
+  })) << out;
+  const std::string block = BlockOf(out, overridden.Pid()) + "\n";
+  EXPECT_NE(block.find("  modules      netio 42\n"), std::string::npos) << block;
+  EXPECT_NE(block.find("  output       standard error (the debugger output) (configured: 1 "
+                       "(console))\n"),
+            std::string::npos)
+      << block;
+  EXPECT_NE(block.find("  override     ORVANE_LEVEL=Info,netio=Debug_3 ORVANE_OUTPUT=stderr, for "
+                       "this process only, over the store\n"),
+            std::string::npos)
+      << block;
+  const std::string ignoredBlock = BlockOf(out, ignored.Pid()) + "\n";
+  EXPECT_NE(ignoredBlock.find("  modules      netio 25\n"), std::string::npos) << ignoredBlock;
+  EXPECT_NE(ignoredBlock.find("  override     ORVANE_LEVEL=\"netio=loud\" is ignored: "),
+            std::string::npos)
+      << ignoredBlock;
+  EXPECT_EQ(Ctl({"status", "--pid", std::to_string(overridden.Pid())}).exitCode, 0);
+  EXPECT_EQ(Ctl({"status", "--pid", std::to_string(ignored.Pid())}).exitCode, 1);
 }
 
 TEST_F(StatusTest, ARaisedLevelReachesARunningProcessAtOnceAndEndsByItself) {

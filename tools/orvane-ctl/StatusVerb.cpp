@@ -12,6 +12,7 @@
 #include "StoreFile.h"
 #include "StoreView.h"
 #include "TimeText.h"
+#include "logregistry/SettingNames.h"
 
 namespace ctl {
 
@@ -23,8 +24,10 @@ const SVerbSyntax kSyntax = {
     "the running processes that use Orvane, their outputs and last errors",
     "Lists the running processes that use Orvane with this store: process id, user,\n"
     "application, registered modules with the highest level each writes, the output in\n"
-    "force (type and file) and its last error, the time of the last load, and the\n"
-    "temporary levels in force. Each process publishes this at each load.\n"
+    "force (type and file) and its last error, the time of the last load, the temporary\n"
+    "levels in force, and the levels or output that the process's environment gives it\n"
+    "over the store (ORVANE_LEVEL, ORVANE_OUTPUT). Each process publishes this at each\n"
+    "load.\n"
     "\n"
     "  --pid PID  only that process\n"
     "  --app APP  only the processes of that application\n"
@@ -82,6 +85,16 @@ void CStatusVerb::Show(const SRunningProcess& process, long long now) {
     m_out << "  temporary    " << temporary.level << " at " << Printable(temporary.key) << " until "
           << toolsettings::UtcText(static_cast<long long>(temporary.until)) << " ("
           << Span(static_cast<long long>(temporary.until) - now) << " left)\n";
+  std::string overrides;
+  if (!status.levelOverride.empty())
+    overrides += std::string(kLevelOverrideVariable) + "=" + Printable(status.levelOverride);
+  if (!status.outputOverride.empty())
+    overrides += (overrides.empty() ? "" : " ") + std::string(kOutputOverrideVariable) + "=" +
+                 Printable(status.outputOverride);
+  if (!overrides.empty())
+    m_out << "  override     " << overrides << ", for this process only, over the store\n";
+  if (!status.overrideProblem.empty())
+    m_out << "  override     " << Printable(status.overrideProblem) << "\n";
 }
 
 int CStatusVerb::Run(const CCtlArguments& arguments) {
@@ -112,7 +125,7 @@ int CStatusVerb::Run(const CCtlArguments& arguments) {
       continue;
     if (shown++ != 0) m_out << "\n";
     Show(process, now);
-    errors = errors || !process.status.error.empty();
+    errors = errors || !process.status.error.empty() || !process.status.overrideProblem.empty();
   }
   const bool filtered = pid != 0 || arguments.Has("app");
   if (shown == 0) {

@@ -114,6 +114,12 @@ WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 // 100-nanosecond intervals since 1601-01-01 UTC.
 WINBASEAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
 
+// The value of an environment variable, as Windows gives it: the length copied (without
+// the NUL) when it fits in nSize, else the size needed with the NUL and nothing copied;
+// 0 with ERROR_ENVVAR_NOT_FOUND when it is not set. A setuid or setgid program (or one
+// given capabilities) sees no variable at all: its caller's environment must not steer it.
+WINBASEAPI DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize);
+
 // An HMODULE is the module's load address, as on Windows: a server's HINSTANCE is one, and
 // LoadLibraryA returns the same value.
 
